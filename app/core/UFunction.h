@@ -1,0 +1,64 @@
+#pragma once
+
+// The common routines shared by every window.
+
+#include <QString>
+
+namespace ulvex {
+
+class AppContext;
+class SettingsStore;
+class DialogService;
+
+// The settings key every value lives under.
+inline constexpr const char* kChave = "Software\\Ulvex";
+
+class UFunction {
+public:
+    explicit UFunction(AppContext& ctx);
+
+    // Settings store.
+    QString Ler_Registro(const QString& chave, const QString& nome) const;
+    int Ler_Registro_Int(const QString& chave, const QString& nome) const;
+    // Raises UlvexError("Não Foi Possivel Gravar a chave " + nome + " no Registro.") on failure.
+    bool Grava_Registro(const QString& chave, const QString& nome, const QString& texto,
+                        int inteiro) const;
+
+    // Whole-application cursor by name: "Ampuleta", "Sql", "Link", "Nao", "Normal".
+    static void Muda_Cursor(const QString& nome);
+    // Modal message box titled with the application title.
+    void Mensagem(const QString& texto) const;
+    // "Reg " + current record number + "/" + record count.
+    static QString Conta_Registros(qint64 recNo, qint64 recordCount);
+    // Folder of the program file, with a trailing separator.
+    static QString Dir_Aplicacao();
+    QString Usuario_Atual() const;
+    static QString Ler_Ini(const QString& secao, const QString& chave, const QString& arquivo);
+    // Appends one line to the SQL log file; never reports an error.
+    void Grava_Log(const QString& sql, const QString& usuario) const;
+    // Raises UlvexError("Não Foi Possivel Criar o Diretório: " + caminho) on failure.
+    static void Cria_Diretorio(const QString& caminho);
+    static QString Versao_Arquivo(const QString& arquivo);
+    static QString Padrao_Pesquisa(const QString& texto);
+    static QString Tira_Acento(const QString& texto);
+    static QString Primeira_Palavra(const QString& texto);
+    static QString Resto_Texto(const QString& texto);
+
+    // The SQL log file's path for a given `Log` setting.
+    static QString logFilePath(const QString& logSetting);
+
+private:
+    AppContext& m_ctx;
+};
+
+// Error raised by the routines that raise (settings writer, folder creation).
+class UlvexError {
+public:
+    explicit UlvexError(QString message) : m_message(std::move(message)) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+} // namespace ulvex

@@ -1,0 +1,199 @@
+#pragma once
+
+// The SQL engine layer: the only code that talks to the database engine.
+// Callers write statements in the program's own dialect (bracketed names,
+// `!` qualifiers, #m/d/yyyy# literals, `&` concatenation, ...); the layer
+// translates them for the backend, using the catalog of the open database.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace ulvex::sql {
+
+// Outcome of an operation: ok, or the engine's message.
+class Status {
+public:
+    Status() = default;
+    static Status error(QString message, QString statement = {})
+    {
+        Status s;
+        s.m_ok = false;
+        s.m_message = std::move(message);
+        s.m_statement = std::move(statement);
+        return s;
+    }
+    bool ok() const { return m_ok; }
+    explicit operator bool() const { return m_ok; }
+    const QString& message() const { return m_message; }
+    // The dialect statement that failed, when there was one.
+    const QString& statement() const { return m_statement; }
+
+private:
+    bool m_ok = true;
+    QString m_message;
+    QString m_statement;
+};
+
+// The column kinds of the old engine, as the program relies on them.
+enum class FieldType {
+    Unknown,    // an expression, or a column of no declared type
+    Text,       // text with a declared width (width > 0) or unbounded (width 0)
+    Memo,       // long text
+    Integer,    // 32-bit (or wider) integer
+    AutoNumber, // integer assigned by the database on insert
+    Double,     // floating point / currency
+    DateTime,   // date, with or without a time of day
+    YesNo,      // boolean; read back as bool
+};
+
+struct ColumnInfo {
+    QString name;       // name as the result (or catalog) spells it
+    QString table;      // the table it comes from, when known
+    FieldType type = FieldType::Unknown;
+    int width = 0;      // declared text width; 0 when none
+    bool primaryKey = false;
+};
+
+struct TableInfo {
+    QString name;
+    QList<ColumnInfo> columns;
+    // Index of a column, matched without regard to case (accented letters
+    // included, accents themselves kept distinct); -1 when absent.
+    int columnIndex(const QString& column) const;
+};
+
+// Named parameter, written `:name` in a statement. Matched without regard to case.
+struct Param {
+    QString name;   // without the leading colon
+    QVariant value; // usually text; the layer converts in context (date columns)
+};
+using Params = QList<Param>;
+
+// Values come back as: null QVariant, qlonglong, double, QString,
+// QDate (date without time of day), QDateTime, bool (Yes/No columns).
+using Row = QVariantList;
+
+// A fully read result.
+class ResultSet {
+public:
+    QList<ColumnInfo> columns;
+    QList<Row> rows;
+
+    int columnCount() const { return int(columns.size()); }
+    int rowCount() const { return int(rows.size()); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    // Column by name, without regard to case; -1 when absent.
+    int columnIndex(const QString& name) const;
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString& column) const;
+};
+
+struct ExecResult {
+    qint64 rowsAffected = 0;
+    qint64 lastInsertId = 0;
+    bool returnsRows = false;
+};
+
+// A result read on demand, for large lists. rowCount() is exact.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual const QList<ColumnInfo>& columns() const = 0;
+    int columnIndex(const QString& name) const;
+    virtual qint64 rowCount() = 0;
+    // Reads up to `count` rows starting at the 0-based `offset`.
+    virtual Status fetch(qint64 offset, int count, QList<Row>* rows) = 0;
+};
+
+class Catalog {
+public:
+    QList<TableInfo> tables;
+    // Table by name without regard to case; nullptr when absent.
+    const TableInfo* table(const QString& name) const;
+    QStringList tableNames() const;
+};
+
+struct OpenOptions {
+    bool create = false;   // create the file when missing
+    bool readOnly = false;
+    int busyTimeoutMs = 10000;
+};
+
+class Backend;
+
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens a database file. Returns nullptr and sets `status` on failure.
+    static std::unique_ptr<Database> open(const QString& path, const OpenOptions& options,
+                                          Status* status);
+
+    QString path() const;
+
+    // Runs a statement. A statement that returns rows may be run here too;
+    // its rows are then discarded.
+    Status execute(const QString& statement, const Params& params = {},
+                   ExecResult* result = nullptr);
+    // Runs a statement and reads every row.
+    Status query(const QString& statement, const Params& params, ResultSet* out);
+    Status query(const QString& statement, ResultSet* out) { return query(statement, {}, out); }
+    // Opens a statement for reading on demand.
+    std::unique_ptr<Cursor> openCursor(const QString& statement, const Params& params,
+                                       Status* status);
+
+    // The backend statement a dialect statement becomes (for tests, benchmarks
+    // and the statement display).
+    Status translate(const QString& statement, const Params& params, QString* out);
+
+    // Names of every table, system tables included.
+    QStringList tableNames();
+    const Catalog& catalog() const;
+    void refreshCatalog();
+
+    // Write transaction: begins at once, so that a read-then-write sequence
+    // (such as numbering a new folder) cannot interleave with another process.
+    Status beginWrite();
+    Status commit();
+    Status rollback();
+    bool inTransaction() const;
+
+private:
+    explicit Database(std::unique_ptr<Backend> backend);
+    std::unique_ptr<Backend> m_backend;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// RAII write transaction: rolls back unless committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(Database& db);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    const Status& status() const { return m_status; }
+    Status commit();
+
+private:
+    Database& m_db;
+    Status m_status;
+    bool m_done = false;
+};
+
+// The one way to put a value into statement text: 'value' with quotes doubled.
+QString quote(const QString& value);
+// A name in brackets, for names with blanks, accents, `º` or `/`.
+QString bracket(const QString& name);
+
+// Day/month/year date text of a value, as the program shows dates (dd/MM/yyyy,
+// with " hh:mm:ss" when there is a time of day); empty for null.
+QString displayText(const QVariant& value);
+
+} // namespace ulvex::sql
