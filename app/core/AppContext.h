@@ -64,13 +64,33 @@ public:
     void setMainWindow(QWidget* w) { m_mainWindow = w; }
 
     // Open windows by class name ("TFrm_Cad_Cla", ...): one instance each.
-    void registerWindow(const QString& className, QWidget* window);
-    void unregisterWindow(const QString& className, QWidget* window);
-    QWidget* window(const QString& className) const;
+    // Templates so that this library needs no widget code: the conversions
+    // happen where the window classes are known.
+    template <typename W> void registerWindow(const QString& className, W* window)
+    {
+        registerObject(className, window);
+    }
+    template <typename W> void unregisterWindow(const QString& className, W* window)
+    {
+        unregisterObject(className, window);
+    }
+    template <typename W = QWidget> W* window(const QString& className) const
+    {
+        return qobject_cast<W*>(windowObject(className));
+    }
     template <typename T> T* window() const
     {
-        return qobject_cast<T*>(window(QString::fromLatin1(T::staticMetaObject.className())));
+        return qobject_cast<T*>(windowObject(QString::fromLatin1(T::staticMetaObject.className())));
     }
+    // The registered window, or null when none is open (destroyed windows
+    // drop out by themselves).
+    QObject* windowObject(const QString& className) const;
+    void registerObject(const QString& className, QObject* window);
+    void unregisterObject(const QString& className, QObject* window);
+
+    // A file named by the first command-line argument, for the history editor.
+    const QString& startFile() const { return m_startFile; }
+    void setStartFile(const QString& file) { m_startFile = file; }
 
 signals:
     // Status-bar text for the main window (such as "Você esta usado FILTRO").
@@ -86,7 +106,8 @@ private:
     TUserControl* m_access = nullptr;
     QWidget* m_mainWindow = nullptr;
     std::function<QString()> m_currentUser;
-    QHash<QString, QPointer<QWidget>> m_windows;
+    QHash<QString, QPointer<QObject>> m_windows;
+    QString m_startFile;
 };
 
 } // namespace ulvex

@@ -8,6 +8,7 @@
 
 namespace ulvex {
 
+class AppContext;
 class SettingsStore;
 
 struct Config {
@@ -33,5 +34,12 @@ struct Config {
 private:
     QHash<QString, int> m_colours; // keyed by the upper-cased name
 };
+
+// Reads every setting into ctx.config(): texts as Ler_Registro reads them,
+// integers and colours as Ler_Registro_Int does. When the store cannot be
+// read (or a value has the wrong kind) shows "Houver um Erro na Leitura do
+// Registro " + "\r" + " Execute o ULVEX.REG novamente", keeps what was read and
+// returns false; true otherwise.
+bool Carrega_Config(AppContext& ctx);
 
 } // namespace ulvex

@@ -2,6 +2,8 @@
 
 // The common routines shared by every window.
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace ulvex {
@@ -12,6 +14,8 @@ class DialogService;
 
 // The settings key every value lives under.
 inline constexpr const char* kChave = "Software\\Ulvex";
+// The application title, title of every message box.
+inline constexpr const char* kTituloAplicacao = "Ulvex";
 
 class UFunction {
 public:
@@ -44,8 +48,14 @@ public:
     static QString Primeira_Palavra(const QString& texto);
     static QString Resto_Texto(const QString& texto);
 
-    // The SQL log file's path for a given `Log` setting.
+    // The SQL log file's path for a given `Log` setting: the setting's text +
+    // "UlvexLog.log", or Log_Ulvex/UlvexLog.Log beside the program for "vazio".
     static QString logFilePath(const QString& logSetting);
+    // One log line as written: user, date, time and statement, Windows-1252,
+    // every line break CR LF.
+    static QByteArray logLine(const QString& sql, const QString& usuario, const QDateTime& when);
+    // Appends bytes to a file under an advisory lock; false on any failure.
+    static bool appendLocked(const QString& path, const QByteArray& bytes);
 
 private:
     AppContext& m_ctx;
