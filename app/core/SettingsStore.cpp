@@ -109,15 +109,21 @@ template <typename Fn> bool SettingsStore::modify(Fn&& change)
         return false; // never overwrite a store that could not be read
     if (!change(doc))
         return false;
+    // Unbuffered, so that a short write (disk full, size limit) is seen here:
+    // a buffered QSaveFile can commit a cut-off file without reporting it.
     QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         m_lastError = QStringLiteral("cannot write %1: %2").arg(m_path, out.errorString());
         return false;
     }
     const QByteArray bytes = reg::write(doc);
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        m_lastError = QStringLiteral("cannot write %1: %2").arg(m_path, out.errorString());
+    if (out.write(bytes) != bytes.size() || out.size() != bytes.size()) {
+        m_lastError = QStringLiteral("cannot write %1: the write was cut off").arg(m_path);
         out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        m_lastError = QStringLiteral("cannot write %1: %2").arg(m_path, out.errorString());
         return false;
     }
     return true;
