@@ -1,0 +1,193 @@
+#include "data/core/Office.h"
+
+#include "app/core/SettingsStore.h"
+#include "app/core/UFunction.h"
+#include "data/core/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
+#include <QStandardPaths>
+
+namespace ulvex {
+
+namespace {
+
+QList<QPair<QString, UsersDbInitialiser>>& initialisers()
+{
+    static QList<QPair<QString, UsersDbInitialiser>> list;
+    return list;
+}
+
+// The database file and the engine's companion files beside it.
+QStringList databaseFiles(const QString& path)
+{
+    return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+            path + QStringLiteral("-journal")};
+}
+
+bool removeDatabase(const QString& path, QString* error)
+{
+    for (const QString& f : databaseFiles(path)) {
+        if (QFile::exists(f) && !QFile::remove(f)) {
+            *error = QStringLiteral("Não foi possível apagar o arquivo %1.").arg(QDir::toNativeSeparators(f));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Builds a database at a temporary name beside `path`, then moves it there.
+sql::Status buildDatabase(const QString& path, const std::function<sql::Status(sql::Database&)>& fill)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return sql::Status::error(QStringLiteral("Não foi possível criar a pasta %1.")
+                                      .arg(QDir::toNativeSeparators(info.absolutePath())));
+    const QString temp = info.absoluteFilePath() + QStringLiteral(".novo");
+    QString error;
+    if (!removeDatabase(temp, &error))
+        return sql::Status::error(error);
+    {
+        sql::OpenOptions open;
+        open.create = true;
+        sql::Status status;
+        std::unique_ptr<sql::Database> db = sql::Database::open(temp, open, &status);
+        if (!db)
+            return status;
+        status = fill(*db);
+        if (!status) {
+            db.reset();
+            removeDatabase(temp, &error);
+            return status;
+        }
+    }
+    if (!removeDatabase(info.absoluteFilePath(), &error)) {
+        removeDatabase(temp, &error);
+        return sql::Status::error(error);
+    }
+    if (!QFile::rename(temp, info.absoluteFilePath())) {
+        removeDatabase(temp, &error);
+        return sql::Status::error(QStringLiteral("Não foi possível gravar o arquivo %1.")
+                                      .arg(QDir::toNativeSeparators(info.absoluteFilePath())));
+    }
+    return {};
+}
+
+sql::Status createUsers(sql::Database& db)
+{
+    for (const auto& [name, init] : initialisers()) {
+        sql::Status s = init(db);
+        if (!s)
+            return sql::Status::error(QStringLiteral("%1: %2").arg(name, s.message()), s.statement());
+    }
+    return {};
+}
+
+sql::Status recordPaths(SettingsStore& store, const QString& mainPath, const QString& usersPath)
+{
+    if (!store.exists() && !store.layDownDefaults())
+        return sql::Status::error(store.lastError());
+    const QString key = QString::fromLatin1(kChave);
+    if (!store.writeText(key, QStringLiteral("Banco"), mainPath)
+        || !store.writeText(key, QStringLiteral("CUser"), usersPath))
+        return sql::Status::error(store.lastError());
+    return {};
+}
+
+} // namespace
+
+OfficePaths defaultOfficePaths()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString dir = base + QStringLiteral("/ulvex/");
+    return {dir + QStringLiteral("ulvex.db"), dir + QStringLiteral("ulvex-usuarios.db")};
+}
+
+void registerUsersDbInitialiser(const QString& name, UsersDbInitialiser initialiser)
+{
+    auto& list = initialisers();
+    for (auto& entry : list) {
+        if (entry.first == name) {
+            entry.second = std::move(initialiser);
+            return;
+        }
+    }
+    list.append({name, std::move(initialiser)});
+}
+
+QStringList usersDbInitialiserNames()
+{
+    QStringList names;
+    for (const auto& entry : initialisers())
+        names.append(entry.first);
+    return names;
+}
+
+sql::Status initOffice(SettingsStore& store, const QString& mainPath, const QString& usersPath,
+                       const OfficeOptions& options, DemoCounts* counts)
+{
+    if (mainPath.trimmed().isEmpty() || usersPath.trimmed().isEmpty())
+        return sql::Status::error(QStringLiteral("Informe os arquivos do banco principal e do banco de usuários."));
+    const QString main = QFileInfo(mainPath).absoluteFilePath();
+    const QString users = QFileInfo(usersPath).absoluteFilePath();
+    if (main == users)
+        return sql::Status::error(QStringLiteral("O banco principal e o banco de usuários devem ser arquivos diferentes."));
+    if (options.demo) {
+        const QString problem = DemoOffice::checkOptions(options.demoOptions);
+        if (!problem.isEmpty())
+            return sql::Status::error(problem);
+    }
+    if (!options.force) {
+        for (const QString& path : {main, users})
+            if (QFileInfo::exists(path))
+                return sql::Status::error(
+                    QStringLiteral("O arquivo %1 já existe.").arg(QDir::toNativeSeparators(path)));
+    }
+
+    sql::Status s = buildDatabase(main, [&](sql::Database& db) {
+        sql::Status r = Schema::create(db);
+        if (r && options.demo)
+            r = DemoOffice::fill(db, options.demoOptions, counts);
+        return r;
+    });
+    if (!s)
+        return s;
+    s = buildDatabase(users, createUsers);
+    if (!s)
+        return s;
+    return recordPaths(store, main, users);
+}
+
+bool needsFirstStart(const SettingsStore& store)
+{
+    return !store.exists();
+}
+
+sql::Status initDefaultOffice(SettingsStore& store, const DemoOptions& demo)
+{
+    const OfficePaths paths = defaultOfficePaths();
+    if (!QFileInfo::exists(paths.main)) {
+        OfficeOptions o;
+        o.demo = true;
+        o.demoOptions = demo;
+        sql::Status s = buildDatabase(paths.main, [&](sql::Database& db) {
+            sql::Status r = Schema::create(db);
+            return r ? DemoOffice::fill(db, o.demoOptions) : r;
+        });
+        if (!s)
+            return s;
+    }
+    if (!QFileInfo::exists(paths.users)) {
+        sql::Status s = buildDatabase(paths.users, createUsers);
+        if (!s)
+            return s;
+    }
+    return recordPaths(store, paths.main, paths.users);
+}
+
+} // namespace ulvex
