@@ -297,7 +297,7 @@ bool ScriptedDialogService::renderPdf(const Printable& document, const QString& 
     QPdfWriter writer(path);
     writer.setTitle(document.title());
     writer.setCreator(QStringLiteral("Ulvex"));
-    writer.setResolution(600);
+    writer.setResolution(1200); // as a high-resolution printer
     const QPageLayout layout = document.pageLayout();
     // Pages are painted from the sheet's corner, so the sheet has no margins.
     writer.setPageLayout(QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF(0, 0, 0, 0)));

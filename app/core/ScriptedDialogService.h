@@ -83,19 +83,21 @@ public:
 
     static QString buttonName(Button b);
 
-    // DialogService
-    void message(QWidget* parent, const QString& title, const QString& text, Icon icon) override;
+    // DialogService (same default arguments as the interface)
+    void message(QWidget* parent, const QString& title, const QString& text,
+                 Icon icon = Icon::None) override;
     Button question(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
-                    Button defaultButton, Button escape, Icon icon) override;
+                    Button defaultButton, Button escape, Icon icon = Icon::Question) override;
     QString input(QWidget* parent, const QString& title, const QString& prompt,
                   const QString& defaultText) override;
     bool inputQuery(QWidget* parent, const QString& title, const QString& prompt,
                     QString* value) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter,
-                     const QString& initialPath) override;
+                     const QString& initialPath = {}) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& filter,
-                     const QString& initialPath) override;
-    QString chooseFolder(QWidget* parent, const QString& title, const QString& initialPath) override;
+                     const QString& initialPath = {}) override;
+    QString chooseFolder(QWidget* parent, const QString& title,
+                         const QString& initialPath = {}) override;
     std::optional<QColor> color(QWidget* parent, const QColor& initial) override;
     std::optional<QFont> font(QWidget* parent, const QFont& initial) override;
     bool printerSetup(QWidget* parent, PrinterChoice* choice) override;
