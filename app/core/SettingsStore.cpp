@@ -131,26 +131,34 @@ template <typename Fn> bool SettingsStore::modify(Fn&& change)
 
 bool SettingsStore::writeText(const QString& key, const QString& name, const QString& text)
 {
-    return modify([&](reg::Document& doc) {
-        reg::Document change;
-        reg::Value v;
-        v.name = name;
-        v.text = text;
-        change.ensureKey(key).values.append(v);
-        reg::apply(doc, change);
-        return true;
-    });
+    return writeValue(key, name, text, std::nullopt);
 }
 
 bool SettingsStore::writeInt(const QString& key, const QString& name, qint32 value)
 {
+    return writeValue(key, name, std::nullopt, value);
+}
+
+bool SettingsStore::writeValue(const QString& key, const QString& name,
+                               const std::optional<QString>& text, std::optional<qint32> integer)
+{
+    if (reg::normalizePath(key).isEmpty()) {
+        m_lastError = QStringLiteral("empty key path");
+        return false;
+    }
     return modify([&](reg::Document& doc) {
         reg::Document change;
+        reg::Key& k = change.ensureKey(key);
         reg::Value v;
         v.name = name;
-        v.isInteger = true;
-        v.integer = value;
-        change.ensureKey(key).values.append(v);
+        if (integer) {
+            v.isInteger = true;
+            v.integer = *integer;
+            k.values.append(v);
+        } else if (text) {
+            v.text = *text;
+            k.values.append(v);
+        }
         reg::apply(doc, change);
         return true;
     });
@@ -193,10 +201,16 @@ bool SettingsStore::importRegData(const QByteArray& data, const QString& fileNam
                                   bool keepExisting)
 {
     QString error;
-    const auto changes = reg::parse(reg::decode(data), fileName, &error);
+    auto changes = reg::parse(reg::decode(data), fileName, &error);
     if (!changes) {
         m_lastError = error;
         return false;
+    }
+    // "Software\Wow6432Node\Ulvex" -> "Software\Ulvex".
+    const QString wow = QStringLiteral("Software\\Wow6432Node\\");
+    for (reg::Key& k : changes->keys) {
+        if (k.path.startsWith(wow, Qt::CaseInsensitive))
+            k.path = k.path.left(8) + k.path.mid(wow.size() - 1);
     }
     return modify([&](reg::Document& doc) {
         reg::apply(doc, *changes, keepExisting);

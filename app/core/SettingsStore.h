@@ -45,12 +45,18 @@ public:
     // lastError() on failure; the old file is then left as it was.
     bool writeText(const QString& key, const QString& name, const QString& text);
     bool writeInt(const QString& key, const QString& name, qint32 value);
+    // One change that creates the key and writes the text and/or the integer
+    // given (both: the integer is what stays, as after two writes in a row).
+    bool writeValue(const QString& key, const QString& name, const std::optional<QString>& text,
+                    std::optional<qint32> integer);
     bool createKey(const QString& key);
     bool removeValue(const QString& key, const QString& name);
 
     // Loads a registry-export file into the store (values it names are
     // overwritten, as an import does). Errors name the file and the line;
-    // nothing is changed when the file has any error.
+    // nothing is changed when the file has any error. Keys exported from the
+    // 32-bit view of a 64-bit Windows (Software\Wow6432Node\...) are taken
+    // as the keys they stand for.
     bool importReg(const QString& file);
     bool importRegData(const QByteArray& data, const QString& fileName, bool keepExisting = false);
 

@@ -50,13 +50,13 @@ int UFunction::Ler_Registro_Int(const QString& chave, const QString& nome) const
 bool UFunction::Grava_Registro(const QString& chave, const QString& nome, const QString& texto,
                                int inteiro) const
 {
-    SettingsStore& store = m_ctx.store();
-    bool ok = store.createKey(chave);
-    if (ok && !texto.isEmpty())
-        ok = store.writeText(chave, nome, texto);
-    if (ok && inteiro != -1)
-        ok = store.writeInt(chave, nome, inteiro);
-    if (!ok) {
+    std::optional<QString> text;
+    if (!texto.isEmpty())
+        text = texto;
+    std::optional<qint32> integer;
+    if (inteiro != -1)
+        integer = inteiro;
+    if (!m_ctx.store().writeValue(chave, nome, text, integer)) {
         throw UlvexError(QStringLiteral("Não Foi Possivel Gravar a chave ") + nome
                          + QStringLiteral(" no Registro."));
     }

@@ -360,6 +360,44 @@ private slots:
         QCOMPARE(store.keys(), QStringList{QStringLiteral("Software\\Ulvex")});
     }
 
+    void importFromTheWindows32BitView()
+    {
+        SettingsStore store(storePath());
+        QVERIFY(store.importRegData("Windows Registry Editor Version 5.00\r\n\r\n"
+                                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Ulvex]\r\n"
+                                    "\"Banco\"=\"C:\\\\Ulvex\\\\Ulvex.mdb\"\r\n",
+                                    QStringLiteral("export.reg")));
+        QString t;
+        QCOMPARE(store.readText(kKey, QStringLiteral("Banco"), &t), Status::Ok);
+        QCOMPARE(t, QStringLiteral("C:\\Ulvex\\Ulvex.mdb"));
+        QCOMPARE(store.keys(), QStringList{QStringLiteral("SOFTWARE\\Ulvex")});
+    }
+
+    void writeValueInOneChange_data()
+    {
+        QTest::addColumn<bool>("giveText");
+        QTest::addColumn<bool>("giveInt");
+        QTest::addColumn<Status>("textStatus");
+        QTest::addColumn<Status>("intStatus");
+        QTest::newRow("text") << true << false << Status::Ok << Status::WrongKind;
+        QTest::newRow("integer") << false << true << Status::WrongKind << Status::Ok;
+        QTest::newRow("both") << true << true << Status::WrongKind << Status::Ok;
+        QTest::newRow("neither: key only") << false << false << Status::Missing << Status::Missing;
+    }
+    void writeValueInOneChange()
+    {
+        QFETCH(bool, giveText);
+        QFETCH(bool, giveInt);
+        QFETCH(Status, textStatus);
+        QFETCH(Status, intStatus);
+        SettingsStore store(storePath());
+        QVERIFY(store.writeValue(kKey, QStringLiteral("V"), giveText ? std::optional<QString>(QStringLiteral("t")) : std::nullopt,
+                                 giveInt ? std::optional<qint32>(5) : std::nullopt));
+        QCOMPARE(store.keys(), QStringList{kKey});
+        QCOMPARE(store.readText(kKey, QStringLiteral("V"), nullptr), textStatus);
+        QCOMPARE(store.readInt(kKey, QStringLiteral("V"), nullptr), intStatus);
+    }
+
     void malformedImport_data()
     {
         QTest::addColumn<QByteArray>("file");
