@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(ulvex::colorFromBgr(0x01C0DCC0), QColor(192, 220, 192));
     }
 
-    void otherColourSpecs()
+    void otherColourModels()
     {
         // A colour chosen in another model is stored by its RGB value.
         QCOMPARE(ulvex::colorToBgr(QColor::fromHsv(0, 255, 255)), 255);
