@@ -21,7 +21,7 @@ bool readCount(const QCommandLineParser& parser, const QString& name, int* value
     bool ok = false;
     const int v = parser.value(name).toInt(&ok);
     if (!ok || v < 0) {
-        ctx.err() << QStringLiteral("Valor inválido para --%1: %2\n").arg(name, parser.value(name));
+        reportUsage(ctx, QStringLiteral("init"), QStringLiteral("Valor inválido para --%1: %2").arg(name, parser.value(name)));
         return false;
     }
     *value = v;
@@ -42,10 +42,9 @@ int runInit(Context& ctx, const QStringList& args)
     });
     if (!parseArguments(parser, args, ctx, QStringLiteral("init")))
         return Usage;
-    if (!parser.positionalArguments().isEmpty()) {
-        ctx.err() << QStringLiteral("Argumento inesperado: %1\n").arg(parser.positionalArguments().first());
-        return Usage;
-    }
+    if (!parser.positionalArguments().isEmpty())
+        return reportUsage(ctx, QStringLiteral("init"),
+                          QStringLiteral("Argumento inesperado: %1").arg(parser.positionalArguments().first()));
 
     const OfficePaths defaults = defaultOfficePaths();
     const QString mainPath = parser.isSet(QStringLiteral("main")) ? parser.value(QStringLiteral("main")) : defaults.main;
@@ -62,10 +61,9 @@ int runInit(Context& ctx, const QStringList& args)
     if (parser.isSet(QStringLiteral("seed"))) {
         bool ok = false;
         demo.seed = parser.value(QStringLiteral("seed")).toULongLong(&ok);
-        if (!ok) {
-            ctx.err() << QStringLiteral("Valor inválido para --seed: %1\n").arg(parser.value(QStringLiteral("seed")));
-            return Usage;
-        }
+        if (!ok)
+            return reportUsage(ctx, QStringLiteral("init"),
+                              QStringLiteral("Valor inválido para --seed: %1").arg(parser.value(QStringLiteral("seed"))));
     }
 
     // Progress on a terminal for long runs.

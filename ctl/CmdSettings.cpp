@@ -17,13 +17,8 @@ int runImportReg(Context& ctx, const QStringList& args)
     if (!parseArguments(parser, args, ctx, QStringLiteral("import-reg")))
         return Usage;
     const QStringList files = parser.positionalArguments();
-    if (files.size() != 1) {
-        ctx.err() << QStringLiteral("Informe um arquivo .reg.\n\n");
-        for (const Command& c : commands())
-            if (c.name == QLatin1String("import-reg"))
-                ctx.err() << usage(c);
-        return Usage;
-    }
+    if (files.size() != 1)
+        return reportUsage(ctx, QStringLiteral("import-reg"), QStringLiteral("Informe um arquivo .reg."));
     SettingsStore& store = ctx.store();
     if (!store.importReg(files.first())) {
         ctx.err() << store.lastError() << "\n";

@@ -62,14 +62,10 @@ int runSql(Context& ctx, const QStringList& args)
     if (!parseArguments(parser, args, ctx, QStringLiteral("sql")))
         return Usage;
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1) {
-        ctx.err() << (positional.isEmpty() ? QStringLiteral("Informe o comando SQL.\n\n")
-                                           : QStringLiteral("Informe um único comando SQL (entre aspas).\n\n"));
-        for (const Command& c : commands())
-            if (c.name == QLatin1String("sql"))
-                ctx.err() << usage(c);
-        return Usage;
-    }
+    if (positional.size() != 1)
+        return reportUsage(ctx, QStringLiteral("sql"),
+                          positional.isEmpty() ? QStringLiteral("Informe o comando SQL.")
+                                               : QStringLiteral("Informe um único comando SQL (entre aspas)."));
 
     sql::Params params;
     for (const QString& p : parser.values(QStringLiteral("param"))) {
@@ -77,10 +73,8 @@ int runSql(Context& ctx, const QStringList& args)
         QString name = eq < 0 ? QString() : p.left(eq).trimmed();
         if (name.startsWith(QLatin1Char(':')))
             name.remove(0, 1);
-        if (name.isEmpty()) {
-            ctx.err() << QStringLiteral("Parâmetro inválido: %1 (use NOME=VALOR)\n").arg(p);
-            return Usage;
-        }
+        if (name.isEmpty())
+            return reportUsage(ctx, QStringLiteral("sql"), QStringLiteral("Parâmetro inválido: %1 (use NOME=VALOR)").arg(p));
         params.append({name, p.mid(eq + 1)});
     }
 

@@ -141,6 +141,15 @@ QString programUsage()
     return text;
 }
 
+int reportUsage(Context& ctx, const QString& commandName, const QString& message)
+{
+    ctx.err() << message << "\n\n";
+    for (const Command& c : commands())
+        if (c.name == commandName)
+            ctx.err() << usage(c);
+    return Usage;
+}
+
 bool parseArguments(QCommandLineParser& parser, const QStringList& arguments, Context& ctx,
                     const QString& commandName)
 {
@@ -150,10 +159,7 @@ bool parseArguments(QCommandLineParser& parser, const QStringList& arguments, Co
     args.prepend(QStringLiteral("ulvexctl"));
     if (parser.parse(args))
         return true;
-    ctx.err() << parser.errorText() << "\n\n";
-    for (const Command& c : commands())
-        if (c.name == commandName)
-            ctx.err() << usage(c);
+    reportUsage(ctx, commandName, parser.errorText());
     return false;
 }
 

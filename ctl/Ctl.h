@@ -75,6 +75,9 @@ int run(const QStringList& arguments, Output& out, Output& err);
 bool parseArguments(QCommandLineParser& parser, const QStringList& arguments, Context& ctx,
                     const QString& commandName);
 
+// Prints `message`, then the usage of the command; returns Usage.
+int reportUsage(Context& ctx, const QString& commandName, const QString& message);
+
 // Usage text of one command, and of the whole program.
 QString usage(const Command& command);
 QString programUsage();

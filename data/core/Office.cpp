@@ -39,39 +39,54 @@ bool removeDatabase(const QString& path, QString* error)
     return true;
 }
 
-// Builds a database at a temporary name beside `path`, then moves it there.
+QString tempPath(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath() + QStringLiteral(".novo");
+}
+
+// Builds a database at a temporary name beside `path`; putInPlace() then
+// moves it there.
 sql::Status buildDatabase(const QString& path, const std::function<sql::Status(sql::Database&)>& fill)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return sql::Status::error(QStringLiteral("Não foi possível criar a pasta %1.")
                                       .arg(QDir::toNativeSeparators(info.absolutePath())));
-    const QString temp = info.absoluteFilePath() + QStringLiteral(".novo");
+    const QString temp = tempPath(path);
     QString error;
     if (!removeDatabase(temp, &error))
         return sql::Status::error(error);
-    {
-        sql::OpenOptions open;
-        open.create = true;
-        sql::Status status;
-        std::unique_ptr<sql::Database> db = sql::Database::open(temp, open, &status);
-        if (!db)
-            return status;
-        status = fill(*db);
-        if (!status) {
-            db.reset();
-            removeDatabase(temp, &error);
-            return status;
-        }
-    }
-    if (!removeDatabase(info.absoluteFilePath(), &error)) {
+    sql::OpenOptions open;
+    open.create = true;
+    sql::Status status;
+    std::unique_ptr<sql::Database> db = sql::Database::open(temp, open, &status);
+    if (!db)
+        return status;
+    status = fill(*db);
+    db.reset();
+    if (!status)
         removeDatabase(temp, &error);
+    return status;
+}
+
+void discard(const QString& path)
+{
+    QString ignored;
+    removeDatabase(tempPath(path), &ignored);
+}
+
+sql::Status putInPlace(const QString& path)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    QString error;
+    if (!removeDatabase(target, &error)) {
+        discard(path);
         return sql::Status::error(error);
     }
-    if (!QFile::rename(temp, info.absoluteFilePath())) {
-        removeDatabase(temp, &error);
-        return sql::Status::error(QStringLiteral("Não foi possível gravar o arquivo %1.")
-                                      .arg(QDir::toNativeSeparators(info.absoluteFilePath())));
+    if (!QFile::rename(tempPath(path), target)) {
+        discard(path);
+        return sql::Status::error(
+            QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(target)));
     }
     return {};
 }
@@ -149,6 +164,7 @@ sql::Status initOffice(SettingsStore& store, const QString& mainPath, const QStr
                     QStringLiteral("O arquivo %1 já existe.").arg(QDir::toNativeSeparators(path)));
     }
 
+    // Both files are built first and only then put in place.
     sql::Status s = buildDatabase(main, [&](sql::Database& db) {
         sql::Status r = Schema::create(db);
         if (r && options.demo)
@@ -158,7 +174,15 @@ sql::Status initOffice(SettingsStore& store, const QString& mainPath, const QStr
     if (!s)
         return s;
     s = buildDatabase(users, createUsers);
-    if (!s)
+    if (!s) {
+        discard(main);
+        return s;
+    }
+    if (!(s = putInPlace(main))) {
+        discard(users);
+        return s;
+    }
+    if (!(s = putInPlace(users)))
         return s;
     return recordPaths(store, main, users);
 }
@@ -179,12 +203,12 @@ sql::Status initDefaultOffice(SettingsStore& store, const DemoOptions& demo)
             sql::Status r = Schema::create(db);
             return r ? DemoOffice::fill(db, o.demoOptions) : r;
         });
-        if (!s)
+        if (!s || !(s = putInPlace(paths.main)))
             return s;
     }
     if (!QFileInfo::exists(paths.users)) {
         sql::Status s = buildDatabase(paths.users, createUsers);
-        if (!s)
+        if (!s || !(s = putInPlace(paths.users)))
             return s;
     }
     return recordPaths(store, paths.main, paths.users);
