@@ -1,0 +1,49 @@
+#pragma once
+
+// The seam between the engine layer and a database engine. Statements reach a
+// backend already translated, with their values in `?N` slots.
+
+#include "sqlengine/Database.h"
+
+#include <QVariantList>
+
+#include <memory>
+
+namespace ulvex::sql {
+
+// Column types of a result as far as the statement's select list tells them.
+using TypeHints = QList<FieldType>;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual QString path() const = 0;
+    virtual Status loadCatalog(Catalog* out) = 0;
+    // The catalog used to type result columns and to word width errors.
+    virtual void setCatalog(std::shared_ptr<const Catalog> catalog) = 0;
+    // A number that changes whenever the schema changes (any connection).
+    virtual qint64 schemaVersion() = 0;
+
+    virtual Status execute(const QString& sql, const QVariantList& binds, ExecResult* result) = 0;
+    virtual Status query(const QString& sql, const QVariantList& binds, const TypeHints& hints,
+                         ResultSet* out) = 0;
+    // `hasLimit`: the statement limits its rows itself, so paging must wrap it.
+    virtual std::unique_ptr<Cursor> openCursor(const QString& sql, const QVariantList& binds,
+                                               const TypeHints& hints, bool hasLimit,
+                                               Status* status) = 0;
+
+    virtual Status beginWrite() = 0;
+    virtual Status commit() = 0;
+    virtual Status rollback() = 0;
+    virtual bool inTransaction() const = 0;
+};
+
+// Opens a SQLite database file.
+std::unique_ptr<Backend> openSqliteBackend(const QString& path, const OpenOptions& options,
+                                           Status* status);
+
+// Declared-type text to the old engine's column kind (and text width).
+FieldType fieldTypeFromDeclared(const QString& declared, int* width);
+
+} // namespace ulvex::sql

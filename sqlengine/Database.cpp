@@ -1,0 +1,380 @@
+#include "sqlengine/Database.h"
+
+#include "sqlengine/Backend.h"
+#include "sqlengine/Translator.h"
+#include "sqlengine/Values.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+
+namespace ulvex::sql {
+
+namespace {
+
+int indexOfName(const QList<ColumnInfo>& columns, const QString& name)
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).name == name)
+            return i;
+    }
+    const QString key = name.toCaseFolded();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).name.toCaseFolded() == key)
+            return i;
+    }
+    return -1;
+}
+
+constexpr int kCacheLimit = 512;
+
+} // namespace
+
+// ---------------------------------------------------------------- small types
+
+int TableInfo::columnIndex(const QString& column) const
+{
+    return indexOfName(columns, column);
+}
+
+int ResultSet::columnIndex(const QString& name) const
+{
+    return indexOfName(columns, name);
+}
+
+QVariant ResultSet::value(int row, int column) const
+{
+    if (row < 0 || row >= rows.size())
+        return {};
+    const Row& r = rows.at(row);
+    if (column < 0 || column >= r.size())
+        return {};
+    return r.at(column);
+}
+
+QVariant ResultSet::value(int row, const QString& column) const
+{
+    return value(row, columnIndex(column));
+}
+
+int Cursor::columnIndex(const QString& name) const
+{
+    return indexOfName(columns(), name);
+}
+
+const TableInfo* Catalog::table(const QString& name) const
+{
+    for (const TableInfo& t : tables) {
+        if (t.name == name)
+            return &t;
+    }
+    const QString key = name.toCaseFolded();
+    for (const TableInfo& t : tables) {
+        if (t.name.toCaseFolded() == key)
+            return &t;
+    }
+    return nullptr;
+}
+
+QStringList Catalog::tableNames() const
+{
+    QStringList names;
+    names.reserve(tables.size());
+    for (const TableInfo& t : tables)
+        names << t.name;
+    return names;
+}
+
+// ---------------------------------------------------------------- database
+
+struct Database::Private {
+    std::shared_ptr<const Catalog> catalog = std::make_shared<Catalog>();
+    CatalogIndex index;
+    qint64 schemaVersion = -1;
+    QHash<QString, Translation> cache;
+};
+
+Database::Database(std::unique_ptr<Backend> backend)
+    : m_backend(std::move(backend)), d(std::make_unique<Private>())
+{
+}
+
+Database::~Database() = default;
+
+std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions& options, Status* status)
+{
+    Status st;
+    std::unique_ptr<Backend> backend = openSqliteBackend(path, options, &st);
+    if (!backend) {
+        if (status)
+            *status = st;
+        return nullptr;
+    }
+    std::unique_ptr<Database> db(new Database(std::move(backend)));
+    Catalog catalog;
+    st = db->m_backend->loadCatalog(&catalog);
+    if (!st) {
+        if (status)
+            *status = Status::error(QStringLiteral("Não foi possível ler as tabelas de %1: %2")
+                                        .arg(db->path(), st.message()));
+        return nullptr;
+    }
+    db->d->schemaVersion = db->m_backend->schemaVersion();
+    auto shared = std::make_shared<const Catalog>(std::move(catalog));
+    db->d->catalog = shared;
+    db->d->index = CatalogIndex(*shared);
+    db->m_backend->setCatalog(shared);
+    if (status)
+        *status = Status();
+    return db;
+}
+
+QString Database::path() const
+{
+    return m_backend->path();
+}
+
+const Catalog& Database::catalog() const
+{
+    return *d->catalog;
+}
+
+void Database::refreshCatalog()
+{
+    Catalog catalog;
+    if (!m_backend->loadCatalog(&catalog))
+        return;
+    d->schemaVersion = m_backend->schemaVersion();
+    auto shared = std::make_shared<const Catalog>(std::move(catalog));
+    d->index = CatalogIndex(*shared);
+    d->catalog = shared;
+    m_backend->setCatalog(shared);
+    d->cache.clear();
+}
+
+QStringList Database::tableNames()
+{
+    if (m_backend->schemaVersion() != d->schemaVersion)
+        refreshCatalog();
+    return d->catalog->tableNames();
+}
+
+namespace {
+
+// Translation with a cache; a name the catalog does not know makes the layer
+// look whether another connection changed the schema, and try once more.
+Status translateCached(Backend& backend, const QString& statement, const Params& params,
+                       QHash<QString, Translation>& cache, const CatalogIndex& index, Translation* out,
+                       bool* stale)
+{
+    const QString key = statement + QChar(0x1F) + paramSignature(params);
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd()) {
+        *out = *it;
+        return {};
+    }
+    Status st = translate(statement, params, index, out);
+    *stale = !st || out->unresolved;
+    if (st && !out->schemaChange && !out->unresolved) {
+        if (cache.size() >= kCacheLimit)
+            cache.clear();
+        cache.insert(key, *out);
+    }
+    Q_UNUSED(backend);
+    return st;
+}
+
+} // namespace
+
+Status Database::translate(const QString& statement, const Params& params, QString* out)
+{
+    Translation t;
+    bool stale = false;
+    Status st = translateCached(*m_backend, statement, params, d->cache, d->index, &t, &stale);
+    if (stale && m_backend->schemaVersion() != d->schemaVersion) {
+        refreshCatalog();
+        st = translateCached(*m_backend, statement, params, d->cache, d->index, &t, &stale);
+    }
+    if (!st)
+        return Status::error(st.message(), statement);
+    if (out)
+        *out = t.sql;
+    return {};
+}
+
+// Shared start of execute/query/openCursor.
+static Status prepareStatement(Backend& backend, const QString& statement, const Params& params,
+                               QHash<QString, Translation>& cache, const CatalogIndex& index,
+                               Translation* t, QVariantList* binds, bool* stale)
+{
+    Status st = translateCached(backend, statement, params, cache, index, t, stale);
+    if (!st)
+        return st;
+    return bindValues(*t, params, binds);
+}
+
+Status Database::execute(const QString& statement, const Params& params, ExecResult* result)
+{
+    Translation t;
+    QVariantList binds;
+    bool stale = false;
+    Status st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
+    if (stale && m_backend->schemaVersion() != d->schemaVersion) {
+        refreshCatalog();
+        st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
+    }
+    if (!st)
+        return Status::error(st.message(), statement);
+    ExecResult r;
+    st = m_backend->execute(t.sql, binds, &r);
+    if (t.schemaChange)
+        refreshCatalog();
+    if (!st)
+        return Status::error(st.message(), statement);
+    if (result)
+        *result = r;
+    return {};
+}
+
+Status Database::query(const QString& statement, const Params& params, ResultSet* out)
+{
+    Translation t;
+    QVariantList binds;
+    bool stale = false;
+    Status st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
+    if (stale && m_backend->schemaVersion() != d->schemaVersion) {
+        refreshCatalog();
+        st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
+    }
+    if (!st) {
+        out->columns.clear();
+        out->rows.clear();
+        return Status::error(st.message(), statement);
+    }
+    st = m_backend->query(t.sql, binds, t.resultTypes, out);
+    if (t.schemaChange)
+        refreshCatalog();
+    if (!st)
+        return Status::error(st.message(), statement);
+    return {};
+}
+
+std::unique_ptr<Cursor> Database::openCursor(const QString& statement, const Params& params, Status* status)
+{
+    Translation t;
+    QVariantList binds;
+    bool stale = false;
+    Status st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
+    if (stale && m_backend->schemaVersion() != d->schemaVersion) {
+        refreshCatalog();
+        st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
+    }
+    if (!st) {
+        if (status)
+            *status = Status::error(st.message(), statement);
+        return nullptr;
+    }
+    if (t.schemaChange) {
+        if (status)
+            *status = Status::error(QStringLiteral("A instrução não devolve registros."), statement);
+        return nullptr;
+    }
+    auto cursor = m_backend->openCursor(t.sql, binds, t.resultTypes, t.hasLimit, &st);
+    if (!cursor) {
+        if (status)
+            *status = Status::error(st.message(), statement);
+        return nullptr;
+    }
+    if (status)
+        *status = Status();
+    return cursor;
+}
+
+Status Database::beginWrite()
+{
+    return m_backend->beginWrite();
+}
+
+Status Database::commit()
+{
+    return m_backend->commit();
+}
+
+Status Database::rollback()
+{
+    return m_backend->rollback();
+}
+
+bool Database::inTransaction() const
+{
+    return m_backend->inTransaction();
+}
+
+// ---------------------------------------------------------------- transaction
+
+WriteTransaction::WriteTransaction(Database& db) : m_db(db), m_status(db.beginWrite())
+{
+    m_done = !m_status.ok();
+}
+
+WriteTransaction::~WriteTransaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+Status WriteTransaction::commit()
+{
+    if (m_done)
+        return m_status.ok() ? Status::error(QStringLiteral("A transação já foi encerrada.")) : m_status;
+    m_done = true;
+    m_status = m_db.commit();
+    if (!m_status)
+        m_db.rollback();
+    return m_status;
+}
+
+// ---------------------------------------------------------------- helpers
+
+QString quote(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+QString bracket(const QString& name)
+{
+    // A closing bracket cannot stand inside a bracketed name.
+    QString n = name;
+    n.remove(QLatin1Char(']'));
+    n.remove(QLatin1Char('['));
+    return QLatin1Char('[') + n + QLatin1Char(']');
+}
+
+QString displayText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+        if (dt.date() == QDate(1899, 12, 30))
+            return dt.time().toString(QStringLiteral("HH:mm:ss"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace ulvex::sql

@@ -1,0 +1,834 @@
+// The SQLite backend: connection set-up, connection-time functions and
+// collations, statement cache, result typing and paged cursors.
+
+#include "sqlengine/Backend.h"
+#include "sqlengine/TextFold.h"
+#include "sqlengine/Translator.h"
+#include "sqlengine/Values.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QStorageInfo>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace ulvex::sql {
+
+FieldType fieldTypeFromDeclared(const QString& declared, int* width)
+{
+    const QString u = declared.trimmed().toUpper();
+    int w = 0;
+    const int open = int(u.indexOf(QLatin1Char('(')));
+    if (open >= 0) {
+        const int close = int(u.indexOf(QLatin1Char(')'), open));
+        const int comma = int(u.indexOf(QLatin1Char(','), open));
+        const int end = (comma >= 0 && comma < close) ? comma : close;
+        if (end > open)
+            w = u.mid(open + 1, end - open - 1).trimmed().toInt();
+    }
+    const QString base = (open >= 0 ? u.left(open) : u).trimmed();
+    if (width)
+        *width = 0;
+    if (base.isEmpty())
+        return FieldType::Unknown;
+    if (base == QLatin1String("TEXT") && w <= 0)
+        return FieldType::Memo;
+    if (base == QLatin1String("CLOB") || base == QLatin1String("MEMO") || base == QLatin1String("LONGTEXT"))
+        return FieldType::Memo;
+    if (base == QLatin1String("BOOLEAN") || base == QLatin1String("BOOL") || base == QLatin1String("BIT")
+        || base == QLatin1String("YESNO"))
+        return FieldType::YesNo;
+    if (base == QLatin1String("DATETIME") || base == QLatin1String("DATE") || base == QLatin1String("TIMESTAMP")
+        || base == QLatin1String("TIME"))
+        return FieldType::DateTime;
+    if (base.contains(QLatin1String("INT")))
+        return FieldType::Integer;
+    if (base.contains(QLatin1String("CHAR")) || base.contains(QLatin1String("CLOB")) || base.contains(QLatin1String("TEXT"))) {
+        if (width)
+            *width = w > 0 ? w : 0;
+        return FieldType::Text;
+    }
+    if (base.contains(QLatin1String("REAL")) || base.contains(QLatin1String("FLOA")) || base.contains(QLatin1String("DOUB"))
+        || base == QLatin1String("NUMERIC") || base == QLatin1String("DECIMAL") || base == QLatin1String("CURRENCY"))
+        return FieldType::Double;
+    return FieldType::Unknown;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- SQL functions
+
+struct LikeAux {
+    text::LikePattern pattern;
+    char32_t escape;
+    std::string source;
+};
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    // like(pattern, value[, escape]) implements "value LIKE pattern".
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return; // NULL
+    char32_t escape = 0;
+    if (argc == 3) {
+        if (sqlite3_value_type(argv[2]) == SQLITE_NULL)
+            return;
+        const auto e = reinterpret_cast<const unsigned char*>(sqlite3_value_text(argv[2]));
+        const int n = sqlite3_value_bytes(argv[2]);
+        const unsigned char* p = e;
+        const char32_t c = n > 0 ? text::decodeUtf8(p, e + n) : 0;
+        if (n == 0 || p != e + n) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = c;
+    }
+    const auto pat = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int patLen = sqlite3_value_bytes(argv[0]);
+    const auto val = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int valLen = sqlite3_value_bytes(argv[1]);
+    if (!pat || !val) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    auto* aux = static_cast<LikeAux*>(sqlite3_get_auxdata(ctx, 0));
+    if (aux && (aux->escape != escape || aux->source.size() != size_t(patLen)
+                || std::memcmp(aux->source.data(), pat, size_t(patLen)) != 0))
+        aux = nullptr;
+    if (aux) {
+        sqlite3_result_int(ctx, aux->pattern.matches(val, size_t(valLen)) ? 1 : 0);
+        return;
+    }
+    auto* fresh = new LikeAux{text::LikePattern(pat, size_t(patLen), escape), escape,
+                              std::string(pat, size_t(patLen))};
+    if (!fresh->pattern.valid()) {
+        delete fresh;
+        sqlite3_result_error(ctx, "LIKE pattern ends with its escape character", -1);
+        return;
+    }
+    sqlite3_result_int(ctx, fresh->pattern.matches(val, size_t(valLen)) ? 1 : 0);
+    sqlite3_set_auxdata(ctx, 0, fresh, [](void* p) { delete static_cast<LikeAux*>(p); });
+}
+
+inline bool digitsAt(const unsigned char* s, int from, int count)
+{
+    for (int i = from; i < from + count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// dd/mm/yyyy[ hh:mm:ss] of a stored date; other values unchanged.
+void dateTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto s = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    const bool date = n >= 10 && digitsAt(s, 0, 4) && s[4] == '-' && digitsAt(s, 5, 2) && s[7] == '-'
+        && digitsAt(s, 8, 2);
+    if (!date || (n != 10 && n != 19)) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    char out[20];
+    out[0] = char(s[8]);
+    out[1] = char(s[9]);
+    out[2] = '/';
+    out[3] = char(s[5]);
+    out[4] = char(s[6]);
+    out[5] = '/';
+    std::memcpy(out + 6, s, 4);
+    int len = 10;
+    if (n == 19 && std::memcmp(s + 10, " 00:00:00", 9) != 0) {
+        std::memcpy(out + 10, s + 10, 9);
+        len = 19;
+    }
+    sqlite3_result_text(ctx, out, len, SQLITE_TRANSIENT);
+}
+
+void caseFunction(sqlite3_context* ctx, sqlite3_value** argv, bool up)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const auto s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    const QString q = QString::fromUtf8(s, n);
+    const QByteArray r = (up ? text::upper(q) : text::lower(q)).toUtf8();
+    sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
+void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    caseFunction(ctx, argv, true);
+}
+
+void lowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    caseFunction(ctx, argv, false);
+}
+
+// Right(text, n): the last n characters.
+void rightFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return;
+    const sqlite3_int64 count = sqlite3_value_int64(argv[1]);
+    if (count < 0) {
+        sqlite3_result_error(ctx, "Right: negative length", -1);
+        return;
+    }
+    const QString q = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                        sqlite3_value_bytes(argv[0]));
+    const QByteArray r = q.right(qsizetype(qMin<sqlite3_int64>(count, q.size()))).toUtf8();
+    sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
+int ciCollation(void*, int na, const void* a, int nb, const void* b)
+{
+    return text::compareCi(static_cast<const char*>(a), size_t(na), static_cast<const char*>(b), size_t(nb));
+}
+
+int sortCollation(void*, int na, const void* a, int nb, const void* b)
+{
+    return text::compareSort(static_cast<const char*>(a), size_t(na), static_cast<const char*>(b), size_t(nb));
+}
+
+void registerFunctions(sqlite3* db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ulvex_datetext", 1, flags, nullptr, dateTextFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ulvex_upper", 1, flags, nullptr, upperFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ulvex_lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ulvex_right", 2, flags, nullptr, rightFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(db, "ulvex_ci", SQLITE_UTF8, nullptr, ciCollation, nullptr);
+    sqlite3_create_collation_v2(db, "ulvex_sort", SQLITE_UTF8, nullptr, sortCollation, nullptr);
+}
+
+// ---------------------------------------------------------------- connection
+
+QString quoteIdent(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+struct Connection {
+    sqlite3* db = nullptr;
+    QString path;
+    bool wal = false;
+    std::shared_ptr<const Catalog> catalog;
+    QHash<QString, const ColumnInfo*> columns; // "table\x1fcolumn" -> column
+    ~Connection()
+    {
+        if (db)
+            sqlite3_close_v2(db);
+    }
+    void setCatalog(std::shared_ptr<const Catalog> c)
+    {
+        catalog = std::move(c);
+        columns.clear();
+        if (!catalog)
+            return;
+        for (const TableInfo& t : catalog->tables) {
+            for (const ColumnInfo& col : t.columns)
+                columns.insert(t.name + QChar(0x1F) + col.name, &col);
+        }
+    }
+    QString message() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+    // The engine's message, in words for the user where a plain one exists.
+    QString errorText(int rc) const
+    {
+        const QString msg = message();
+        static const QString widthTag = QStringLiteral("CHECK constraint failed: width:");
+        if (msg.startsWith(widthTag)) {
+            const QString col = msg.mid(widthTag.size());
+            if (catalog) {
+                for (const TableInfo& t : catalog->tables) {
+                    for (const ColumnInfo& c : t.columns) {
+                        if (c.name == col && c.width > 0)
+                            return widthMessage(col, c.width);
+                    }
+                }
+            }
+            return QStringLiteral("O valor é longo demais para o campo %1.").arg(col);
+        }
+        const int primary = rc & 0xFF;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            return QStringLiteral("O banco de dados está em uso por outro processo; tente de novo. (%1)").arg(msg);
+        return msg;
+    }
+};
+
+Status bindAll(sqlite3_stmt* stmt, const QVariantList& binds)
+{
+    const int n = sqlite3_bind_parameter_count(stmt);
+    if (n != binds.size())
+        return Status::error(QStringLiteral("Número de valores (%1) diferente do número de parâmetros (%2).")
+                                 .arg(binds.size())
+                                 .arg(n));
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = binds.at(i);
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(stmt, i + 1, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(stmt, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate:
+                rc = sqlite3_bind_text(stmt, i + 1, values::storedDate(v.toDate()).toUtf8().constData(), -1,
+                                       SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_text(stmt, i + 1, values::storedDateTime(v.toDateTime()).toUtf8().constData(),
+                                       -1, SQLITE_TRANSIENT);
+                break;
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(stmt, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            return Status::error(QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    return {};
+}
+
+QVariant readValue(sqlite3_stmt* stmt, int i, FieldType type)
+{
+    const int storage = sqlite3_column_type(stmt, i);
+    if (storage == SQLITE_NULL)
+        return QVariant();
+    auto textValue = [&] {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    };
+    switch (type) {
+    case FieldType::DateTime:
+        if (storage == SQLITE_TEXT)
+            return values::readDate(textValue());
+        break;
+    case FieldType::YesNo:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return sqlite3_column_double(stmt, i) != 0.0;
+        if (storage == SQLITE_TEXT) {
+            const auto b = values::parseYesNo(textValue());
+            if (b)
+                return *b;
+            return textValue();
+        }
+        break;
+    case FieldType::Double:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return sqlite3_column_double(stmt, i);
+        break;
+    default:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    default:
+        return textValue();
+    }
+}
+
+QList<ColumnInfo> describe(const Connection& conn, sqlite3_stmt* stmt, const TypeHints& hints)
+{
+    QList<ColumnInfo> cols;
+    const int n = sqlite3_column_count(stmt);
+    cols.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        ColumnInfo c;
+        c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char* table = sqlite3_column_table_name(stmt, i);
+        const char* origin = sqlite3_column_origin_name(stmt, i);
+        const ColumnInfo* known = nullptr;
+        if (table && origin) {
+            c.table = QString::fromUtf8(table);
+            known = conn.columns.value(c.table + QChar(0x1F) + QString::fromUtf8(origin));
+        }
+        if (known) {
+            c.type = known->type;
+            c.width = known->width;
+            c.primaryKey = known->primaryKey;
+        } else if (const char* decl = sqlite3_column_decltype(stmt, i)) {
+            c.type = fieldTypeFromDeclared(QString::fromUtf8(decl), &c.width);
+        }
+        if (c.type == FieldType::Unknown && i < hints.size())
+            c.type = hints.at(i);
+        cols.append(c);
+    }
+    return cols;
+}
+
+// ---------------------------------------------------------------- cursor
+
+class SqliteCursor : public Cursor {
+public:
+    SqliteCursor(std::shared_ptr<Connection> conn, QString sql, QVariantList binds, QList<ColumnInfo> cols,
+                 bool hasLimit)
+        : m_conn(std::move(conn)), m_sql(std::move(sql)), m_binds(std::move(binds)), m_cols(std::move(cols)),
+          m_hasLimit(hasLimit)
+    {
+    }
+    ~SqliteCursor() override { close(); }
+
+    const QList<ColumnInfo>& columns() const override { return m_cols; }
+
+    qint64 rowCount() override
+    {
+        if (m_count >= 0)
+            return m_count;
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = (QStringLiteral("SELECT count(*) FROM (") + m_sql + QLatin1Char(')')).toUtf8();
+        if (sqlite3_prepare_v2(m_conn->db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            return 0;
+        if (bindAll(stmt, m_binds) && sqlite3_step(stmt) == SQLITE_ROW)
+            m_count = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return m_count >= 0 ? m_count : 0;
+    }
+
+    Status fetch(qint64 offset, int count, QList<Row>* rows) override
+    {
+        rows->clear();
+        if (offset < 0 || count < 0)
+            return Status::error(QStringLiteral("Posição de leitura inválida."));
+        if (m_done && offset >= m_next && m_step)
+            return {};
+        if (!m_step || offset != m_next) {
+            Status st = reopen(offset);
+            if (!st)
+                return st;
+        }
+        const int n = int(m_cols.size());
+        for (int k = 0; k < count; ++k) {
+            const int rc = sqlite3_step(m_step);
+            if (rc == SQLITE_DONE) {
+                m_done = true;
+                if (m_count < 0)
+                    m_count = m_next;
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                const Status st = Status::error(m_conn->errorText(rc));
+                close();
+                return st;
+            }
+            Row row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(readValue(m_step, i, m_cols.at(i).type));
+            rows->append(std::move(row));
+            ++m_next;
+        }
+        // Without WAL an open read would keep writers out: let go between fetches.
+        if (!m_conn->wal && m_step && !m_done) {
+            sqlite3_finalize(m_step);
+            m_step = nullptr;
+        }
+        return {};
+    }
+
+private:
+    void close()
+    {
+        if (m_step)
+            sqlite3_finalize(m_step);
+        m_step = nullptr;
+    }
+
+    Status reopen(qint64 offset)
+    {
+        close();
+        m_done = false;
+        QString sql = m_sql;
+        if (offset > 0) {
+            if (m_hasLimit)
+                sql = QStringLiteral("SELECT * FROM (%1) LIMIT -1 OFFSET %2").arg(m_sql).arg(offset);
+            else
+                sql = QStringLiteral("%1 LIMIT -1 OFFSET %2").arg(m_sql).arg(offset);
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(m_conn->db, utf8.constData(), int(utf8.size()), &m_step, nullptr);
+        if (rc != SQLITE_OK) {
+            m_step = nullptr;
+            return Status::error(m_conn->errorText(rc));
+        }
+        Status st = bindAll(m_step, m_binds);
+        if (!st) {
+            close();
+            return st;
+        }
+        m_next = offset;
+        return {};
+    }
+
+    std::shared_ptr<Connection> m_conn;
+    QString m_sql;
+    QVariantList m_binds;
+    QList<ColumnInfo> m_cols;
+    bool m_hasLimit = false;
+    sqlite3_stmt* m_step = nullptr;
+    qint64 m_next = 0;
+    qint64 m_count = -1;
+    bool m_done = false;
+};
+
+// ---------------------------------------------------------------- backend
+
+class SqliteBackend : public Backend {
+public:
+    explicit SqliteBackend(std::shared_ptr<Connection> conn) : m_conn(std::move(conn)) {}
+    ~SqliteBackend() override { clearCache(); }
+
+    QString path() const override { return m_conn->path; }
+
+    void setCatalog(std::shared_ptr<const Catalog> catalog) override { m_conn->setCatalog(std::move(catalog)); }
+
+    qint64 schemaVersion() override
+    {
+        sqlite3_stmt* stmt = nullptr;
+        qint64 v = -1;
+        if (sqlite3_prepare_v2(m_conn->db, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
+            v = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return v;
+    }
+
+    Status loadCatalog(Catalog* out) override
+    {
+        out->tables.clear();
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(m_conn->db,
+                                    "SELECT name, sql FROM sqlite_schema WHERE type = 'table' "
+                                    "ORDER BY name COLLATE NOCASE",
+                                    -1, &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            return Status::error(m_conn->errorText(rc));
+        QList<QPair<QString, QString>> tables;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            tables.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)))});
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            return Status::error(m_conn->errorText(rc));
+        for (const auto& [name, createSql] : tables) {
+            TableInfo t;
+            t.name = name;
+            const QByteArray pragma = (QStringLiteral("PRAGMA table_xinfo(") + quoteIdent(name) + QLatin1Char(')')).toUtf8();
+            rc = sqlite3_prepare_v2(m_conn->db, pragma.constData(), int(pragma.size()), &stmt, nullptr);
+            if (rc != SQLITE_OK)
+                return Status::error(m_conn->errorText(rc));
+            int pkCount = 0;
+            int pkIndex = -1;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                if (sqlite3_column_int(stmt, 6) != 0)
+                    continue; // hidden column of a virtual table
+                ColumnInfo c;
+                c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+                c.table = name;
+                const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+                c.type = fieldTypeFromDeclared(QString::fromUtf8(decl ? decl : ""), &c.width);
+                c.primaryKey = sqlite3_column_int(stmt, 5) > 0;
+                if (c.primaryKey) {
+                    ++pkCount;
+                    pkIndex = int(t.columns.size());
+                }
+                t.columns.append(c);
+            }
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE)
+                return Status::error(m_conn->errorText(rc));
+            // The auto-number key: the engine assigns it.
+            if (pkCount == 1 && t.columns[pkIndex].type == FieldType::Integer
+                && createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+                t.columns[pkIndex].type = FieldType::AutoNumber;
+            out->tables.append(t);
+        }
+        return {};
+    }
+
+    Status execute(const QString& sql, const QVariantList& binds, ExecResult* result) override
+    {
+        sqlite3_stmt* stmt = nullptr;
+        Status st = prepare(sql, &stmt);
+        if (!st)
+            return st;
+        st = bindAll(stmt, binds);
+        if (!st) {
+            release(stmt);
+            return st;
+        }
+        const bool rows = sqlite3_column_count(stmt) > 0;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            const Status err = Status::error(m_conn->errorText(rc));
+            release(stmt);
+            return err;
+        }
+        if (result) {
+            result->returnsRows = rows;
+            result->rowsAffected = rows ? 0 : sqlite3_changes64(m_conn->db);
+            result->lastInsertId = sqlite3_last_insert_rowid(m_conn->db);
+        }
+        release(stmt);
+        return {};
+    }
+
+    Status query(const QString& sql, const QVariantList& binds, const TypeHints& hints, ResultSet* out) override
+    {
+        out->columns.clear();
+        out->rows.clear();
+        sqlite3_stmt* stmt = nullptr;
+        Status st = prepare(sql, &stmt);
+        if (!st)
+            return st;
+        st = bindAll(stmt, binds);
+        if (!st) {
+            release(stmt);
+            return st;
+        }
+        out->columns = describe(*m_conn, stmt, hints);
+        const int n = int(out->columns.size());
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            Row row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(readValue(stmt, i, out->columns.at(i).type));
+            out->rows.append(std::move(row));
+        }
+        if (rc != SQLITE_DONE) {
+            const Status err = Status::error(m_conn->errorText(rc));
+            release(stmt);
+            out->rows.clear();
+            return err;
+        }
+        release(stmt);
+        return {};
+    }
+
+    std::unique_ptr<Cursor> openCursor(const QString& sql, const QVariantList& binds, const TypeHints& hints,
+                                       bool hasLimit, Status* status) override
+    {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(m_conn->db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            if (status)
+                *status = Status::error(m_conn->errorText(rc));
+            return nullptr;
+        }
+        if (sqlite3_column_count(stmt) == 0) {
+            sqlite3_finalize(stmt);
+            if (status)
+                *status = Status::error(QStringLiteral("A instrução não devolve registros."));
+            return nullptr;
+        }
+        QList<ColumnInfo> cols = describe(*m_conn, stmt, hints);
+        sqlite3_finalize(stmt);
+        if (status)
+            *status = Status();
+        return std::make_unique<SqliteCursor>(m_conn, sql, binds, std::move(cols), hasLimit);
+    }
+
+    Status beginWrite() override { return run("BEGIN IMMEDIATE"); }
+    Status commit() override { return run("COMMIT"); }
+    Status rollback() override { return run("ROLLBACK"); }
+    bool inTransaction() const override { return sqlite3_get_autocommit(m_conn->db) == 0; }
+
+private:
+    Status run(const char* sql)
+    {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(m_conn->db, sql, nullptr, nullptr, &err);
+        sqlite3_free(err);
+        if (rc != SQLITE_OK)
+            return Status::error(m_conn->errorText(rc));
+        return {};
+    }
+
+    Status prepare(const QString& sql, sqlite3_stmt** out)
+    {
+        auto it = m_cache.find(sql);
+        if (it != m_cache.end()) {
+            *out = it.value();
+            m_cache.erase(it); // taken out while in use
+            return {};
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(m_conn->db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                          out, &tail);
+        if (rc != SQLITE_OK) {
+            *out = nullptr;
+            return Status::error(m_conn->errorText(rc));
+        }
+        if (!*out)
+            return Status::error(QStringLiteral("Instrução SQL vazia."));
+        if (tail && *tail) {
+            QByteArray rest(tail);
+            if (!rest.trimmed().isEmpty()) {
+                sqlite3_finalize(*out);
+                *out = nullptr;
+                return Status::error(QStringLiteral("Só uma instrução por vez."));
+            }
+        }
+        return {};
+    }
+
+    void release(sqlite3_stmt* stmt)
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        const QString key = QString::fromUtf8(sqlite3_sql(stmt));
+        if (m_cache.contains(key) || m_cache.size() >= 64) {
+            if (m_cache.size() >= 64)
+                clearCache();
+            else {
+                sqlite3_finalize(stmt);
+                return;
+            }
+        }
+        m_cache.insert(key, stmt);
+    }
+
+    void clearCache()
+    {
+        for (sqlite3_stmt* s : std::as_const(m_cache))
+            sqlite3_finalize(s);
+        m_cache.clear();
+    }
+
+    std::shared_ptr<Connection> m_conn;
+    QHash<QString, sqlite3_stmt*> m_cache;
+};
+
+bool onNetworkDisk(const QString& path)
+{
+    const QStorageInfo info(QFileInfo(path).absolutePath());
+    const QString fs = QString::fromLatin1(info.fileSystemType()).toLower();
+    static const QStringList network = {
+        QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"), QStringLiteral("smb"),
+        QStringLiteral("smb2"), QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("fuse.sshfs"),
+        QStringLiteral("9p"), QStringLiteral("afs"), QStringLiteral("ceph"), QStringLiteral("glusterfs"),
+        QStringLiteral("fuse.glusterfs"), QStringLiteral("davfs"), QStringLiteral("fuse.rclone"),
+    };
+    return network.contains(fs);
+}
+
+} // namespace
+
+std::unique_ptr<Backend> openSqliteBackend(const QString& pathIn, const OpenOptions& options, Status* status)
+{
+    auto fail = [&](const QString& message) {
+        if (status)
+            *status = Status::error(message);
+        return nullptr;
+    };
+    if (pathIn.trimmed().isEmpty())
+        return fail(QStringLiteral("Nenhum arquivo de banco de dados foi indicado."));
+    const QFileInfo fi(pathIn);
+    const QString path = fi.absoluteFilePath();
+    if (fi.isDir())
+        return fail(QStringLiteral("%1 é uma pasta, não um banco de dados.").arg(path));
+    if (!fi.exists()) {
+        if (!options.create || options.readOnly)
+            return fail(QStringLiteral("O banco de dados %1 não existe.").arg(path));
+        if (!QFileInfo(fi.absolutePath()).isDir())
+            return fail(QStringLiteral("A pasta %1 não existe.").arg(fi.absolutePath()));
+    }
+    int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (options.create && !options.readOnly)
+        flags |= SQLITE_OPEN_CREATE;
+    flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    auto conn = std::make_shared<Connection>();
+    conn->path = path;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &conn->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = conn->db ? conn->message() : QString::fromUtf8(sqlite3_errstr(rc));
+        return fail(QStringLiteral("Não foi possível abrir o banco de dados %1: %2.").arg(path, msg));
+    }
+    sqlite3_extended_result_codes(conn->db, 1);
+    sqlite3_busy_timeout(conn->db, qMax(0, options.busyTimeoutMs));
+    sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    registerFunctions(conn->db);
+
+    // Reading the schema tells a database from any other file.
+    {
+        sqlite3_stmt* stmt = nullptr;
+        int r = sqlite3_prepare_v2(conn->db, "SELECT count(*) FROM sqlite_schema", -1, &stmt, nullptr);
+        if (r == SQLITE_OK)
+            r = sqlite3_step(stmt);
+        const QString msg = conn->message();
+        sqlite3_finalize(stmt);
+        if (r != SQLITE_ROW) {
+            if ((r & 0xFF) == SQLITE_NOTADB)
+                return fail(QStringLiteral("O arquivo %1 não é um banco de dados válido (%2).").arg(path, msg));
+            return fail(QStringLiteral("Não foi possível ler o banco de dados %1: %2.").arg(path, msg));
+        }
+    }
+    if (!options.readOnly) {
+        const bool network = onNetworkDisk(path);
+        const char* journal = network ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL";
+        sqlite3_exec(conn->db, journal, nullptr, nullptr, nullptr); // a busy file keeps its mode
+        sqlite3_exec(conn->db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    }
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(conn->db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
+            conn->wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+        sqlite3_finalize(stmt);
+    }
+    if (status)
+        *status = Status();
+    return std::make_unique<SqliteBackend>(std::move(conn));
+}
+
+} // namespace ulvex::sql
