@@ -16,7 +16,7 @@ void DatasetModel::setDataset(Dataset* dataset)
                 emit dataChanged(index(int(row), 0), index(int(row), columnCount() - 1));
         });
         connect(dataset, &Dataset::rowInserted, this, [this](qint64 row) {
-            const int r = int(qBound<qint64>(0, row, m_rows));
+            const int r = int(qBound(qint64(0), row, qint64(m_rows)));
             beginInsertRows({}, r, r);
             ++m_rows;
             endInsertRows();

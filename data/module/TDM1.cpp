@@ -1,0 +1,788 @@
+#include "data/module/TDM1.h"
+
+#include "app/core/AppContext.h"
+#include "app/core/UFunction.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace ulvex {
+
+namespace {
+
+const QString kHead = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
+const QString kTail = QStringLiteral(
+    ";Jet OLEDB:Database Locking Mode=0;Jet OLEDB:Compact Without Replica Repair=False;"
+    "Persist Security Info=False;Jet OLEDB:SFP=False");
+const QString kErroBanco =
+    QStringLiteral("Ocorreu um Erro no Banco de Dados") + QLatin1Char('\r')
+    + QStringLiteral(" Contacte o Administrador do Banco");
+
+QString linhas(std::initializer_list<const char16_t*> parts)
+{
+    QStringList l;
+    for (const char16_t* p : parts)
+        l << QString::fromUtf16(p);
+    return l.join(QLatin1Char('\n'));
+}
+
+// Key values go into statement text as they are when they are numbers, and
+// quoted otherwise, so that no key value can change the statement's meaning.
+QString valorDeChave(const QString& valor)
+{
+    const QString t = valor.trimmed();
+    bool ok = false;
+    t.toLongLong(&ok);
+    if (ok)
+        return t;
+    return sql::quote(valor);
+}
+
+} // namespace
+
+TDM1::TDM1(AppContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("DM1"));
+    QUlvex = novo("QUlvex", QStringLiteral("select * from [Cadastro de Clandestinas]"));
+    QAcao = novo("QAcao", QString());
+    QCid = novo("QCid", QStringLiteral("Select * From [Municípios]"));
+    QSituacao = novo("QSituacao", QString());
+    Q_Crit = novo("Q_Crit", QString());
+    QNova_D = novo("QNova_D",
+                   linhas({u"SELECT [Clan_Novas Denúncias].[ID], [Clan_Novas Denúncias].[Data de "
+                           u"Nova Denúncia], [Clan_Novas Denúncias].[Data Ofício de "
+                           u"Finalização],[Clan_Novas Denúncias].[Nun Ofício]",
+                           u"FROM [Clan_Novas Denúncias]",
+                           u"WHERE (([Clan_Novas Denúncias]![Pasta]=:pasta))",
+                           u"ORDER BY [Clan_Novas Denúncias].[Data de Nova Denúncia];"}));
+    QEmissora = novo("QEmissora",
+                     linhas({u"SELECT [Clan_Ofícios á Emissora].[Data Ofício à Emissora], "
+                             u"[Clan_Ofícios á Emissora].[Nun Ofício]",
+                             u"FROM [Clan_Ofícios á Emissora]",
+                             u"WHERE (([Clan_Ofícios á Emissora]![Pasta]=:pasta))",
+                             u"ORDER BY [Clan_Ofícios á Emissora].[Data Ofício à Emissora];"}));
+    QOFDPF = novo("QOFDPF",
+                  linhas({u"SELECT [Clan_Ofícios à DPF].[Data Ofício DPF], [Clan_Ofícios à "
+                          u"DPF].[Nun Ofício]",
+                          u"FROM [Clan_Ofícios à DPF]",
+                          u"WHERE (([Clan_Ofícios à DPF]![Pasta]=:pasta))",
+                          u"ORDER BY [Clan_Ofícios à DPF].[Data Ofício DPF];"}));
+    QReclama = novo("QReclama",
+                    linhas({u"SELECT [Clan_Ofícios ao Reclamante].[Data Ofício ao Reclamante], "
+                            u"[Clan_Ofícios ao Reclamante].[Nun Ofício]",
+                            u"FROM [Clan_Ofícios ao Reclamante]",
+                            u"WHERE (([Clan_Ofícios ao Reclamante]![Pasta]=:pasta))",
+                            u"ORDER BY [Clan_Ofícios ao Reclamante].[Data Ofício ao Reclamante];"}));
+    QFiscal = novo("QFiscal",
+                   linhas({u"SELECT Clan_Fiscalização.[Data de Fiscalização], "
+                           u"Clan_Fiscalização.Resultado",
+                           u"FROM Clan_Fiscalização",
+                           u"WHERE (([Clan_Fiscalização]![Pasta]=:pasta)) order by "
+                           u"Clan_Fiscalização.[Data de Fiscalização];"}));
+    QRepresenta = novo("QRepresenta",
+                       linhas({u"SELECT [Clan_Representação].[Data Representação], "
+                               u"[Clan_Representação].[Nun Ofício],",
+                               u"[Clan_Representação].[Pasta] FROM Clan_Representação",
+                               u"WHERE (([Clan_Representação]![Pasta]=:pasta))",
+                               u"ORDER BY Clan_Representação.[Data Representação];"}));
+    QVistoPre = novo("QVistoPre",
+                     linhas({u"SELECT [Clan_Vistorias Prévias].[Data da Vistoria Prévia], "
+                             u"[Clan_Vistorias Prévias].Situação",
+                             u"FROM [Clan_Vistorias Prévias]",
+                             u"WHERE (([Clan_Vistorias Prévias]![Pasta]=:pasta))",
+                             u"ORDER BY [Clan_Vistorias Prévias].[Data da Vistoria Prévia];"}));
+    QResult = novo("QResult", QStringLiteral("select * from Clan_Resultado"));
+    QRel = novo("QRel", sqlOutcomeList());
+    QClan_Fiscal = novo("QClan_Fiscal", QStringLiteral("select * from Clan_Fiscalização"));
+    DsPavd = novo("DsPavd", QStringLiteral("select *  from [Controle PAVDs_RD]"));
+    DsRadar = novo("DsRadar", QStringLiteral("select * from Denúncias_Radar_Pendentes"));
+    QFunc = novo("QFunc", QStringLiteral("Select * FROM FISCAL order by nome"));
+    QFab = novo("QFab", QStringLiteral("select * from Fabricante"));
+    Qcon = novo("Qcon", sqlHistoryReport());
+    Ds_Fiscalizadas = novo("Ds_Fiscalizadas", QStringLiteral("select * from [Entidades Fiscalizadas]"));
+    DS_Denuncia = novo("DS_Denuncia", QStringLiteral("select * from DENÚNCIAS"));
+    DS_Acao = novo("DS_Acao", QStringLiteral("select * from AÇÃO"));
+    Ds_Logradouro = novo("Ds_Logradouro", QStringLiteral("select * from Logradouro"));
+    QRegional = novo("QRegional", QStringLiteral("select * from Regionais order by Regional"));
+    QRegiao = novo("QRegiao", QStringLiteral("Select * from [Região] order by Cidade"));
+
+    // The pending complaints have no auto-number key: their number names a row.
+    DsRadar->setUpdateTable(QStringLiteral("Denúncias_Radar_Pendentes"));
+    DsRadar->setKeyFields({QStringLiteral("Número da Denúncia")});
+
+    for (Dataset* child : {QNova_D, QEmissora, QOFDPF, QReclama, QFiscal, QRepresenta, QVistoPre})
+        child->setParam(QStringLiteral("pasta"), QString());
+    QRel->setParam(QStringLiteral("Resultado"), QString());
+    QRel->setParam(QStringLiteral("Datai"), QString());
+    QRel->setParam(QStringLiteral("Dataf"), QString());
+    Qcon->setParam(QStringLiteral("Pasta"), QString());
+
+    connect(QUlvex, &Dataset::rowChanged, this, &TDM1::DSUlvexDataChange);
+    connect(QUlvex, &Dataset::fieldChanged, this, &TDM1::DSUlvexDataChange);
+}
+
+TDM1::~TDM1()
+{
+    desconectar();
+}
+
+Dataset* TDM1::novo(const char* nome, const QString& sql)
+{
+    auto* ds = new Dataset(QString::fromLatin1(nome), this);
+    ds->setCommandText(sql);
+    m_all.append(ds);
+    return ds;
+}
+
+Dataset* TDM1::dataset(const QString& nome) const
+{
+    for (Dataset* ds : m_all) {
+        if (ds->objectName().compare(nome, Qt::CaseInsensitive) == 0)
+            return ds;
+    }
+    return nullptr;
+}
+
+QString TDM1::sqlOutcomeList()
+{
+    return linhas({u"SELECT Clan_Fiscalização.Pasta, Clan_Fiscalização.[Data de Fiscalização], "
+                   u"Clan_Fiscalização.Resultado, [Cadastro de Clandestinas].Emissora, [Cadastro "
+                   u"de Clandestinas].Endereço, [Cadastro de Clandestinas].Bairro, [Cadastro de "
+                   u"Clandestinas].Cidade, [Cadastro de Clandestinas].Cep, [Cadastro de "
+                   u"Clandestinas].[Nº de Lacre], [Cadastro de Clandestinas].Critérios, [Cadastro "
+                   u"de Clandestinas].[Freq/Canal], [Cadastro de Clandestinas].Potência",
+                   u"FROM [Cadastro de Clandestinas] INNER JOIN Clan_Fiscalização ON [Cadastro de "
+                   u"Clandestinas].Pasta = Clan_Fiscalização.Pasta",
+                   u"WHERE (([Clan_Fiscalização]![Pasta]=[Cadastro de Clandestinas]![Pasta] And "
+                   u"[Clan_Fiscalização]![Resultado]=:Resultado) And [Clan_Fiscalização]![Data de "
+                   u"Fiscalização]>=:Datai And [Clan_Fiscalização]![Data de "
+                   u"Fiscalização]<=:Dataf  )",
+                   u"ORDER BY Clan_Fiscalização.[Data de Fiscalização];", u""});
+}
+
+QString TDM1::sqlHistoryReport()
+{
+    return linhas(
+        {u"SELECT [Cadastro de Clandestinas].Pasta, [Cadastro de Clandestinas].Emissora, "
+         u"[Cadastro de Clandestinas].Cidade, Clan_Fiscalização.[Data de Fiscalização], "
+         u"Clan_Fiscalização.Resultado, Clan_Resultado.Codigo, [Clan_Novas Denúncias].[Data de "
+         u"Nova Denúncia], [Entidades Fiscalizadas - 2005].[NOME DA ENTIDADE] AS Entidade2005, "
+         u"[Entidades Fiscalizadas - 2006].[NOME DA ENTIDADE] AS Entidade2006",
+         u"FROM [Cadastro de Clandestinas]",
+         u"LEFT OUTER JOIN Clan_Fiscalização ON Clan_Fiscalização.Pasta = [Cadastro de "
+         u"Clandestinas].Pasta",
+         u"LEFT OUTER JOIN Clan_Resultado ON Clan_Resultado.Resultado = "
+         u"Clan_Fiscalização.Resultado",
+         u"LEFT OUTER JOIN [Clan_Novas Denúncias] ON [Clan_Novas Denúncias].Pasta = [Cadastro "
+         u"de Clandestinas].Pasta",
+         u"LEFT OUTER JOIN [Entidades Fiscalizadas - 2005] ON [Entidades Fiscalizadas - "
+         u"2005].[PASTA ULVEX] = [Cadastro de Clandestinas].Pasta",
+         u"LEFT OUTER JOIN [Entidades Fiscalizadas - 2006] ON [Entidades Fiscalizadas - "
+         u"2006].[PASTA ULVEX] = [Cadastro de Clandestinas].Pasta",
+         u"WHERE [Cadastro de Clandestinas].Pasta = :Pasta",
+         u"ORDER BY Clan_Fiscalização.[Data de Fiscalização];"});
+}
+
+// ---------------------------------------------------------------- connection
+
+QString TDM1::montaConnectionString(const QString& caminho)
+{
+    return kHead + caminho + kTail;
+}
+
+QString TDM1::caminhoDoBanco(const QString& connectionString)
+{
+    const QString key = QStringLiteral("Data Source=");
+    const int at = connectionString.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return {};
+    const int start = at + key.size();
+    const int end = connectionString.indexOf(QLatin1Char(';'), start);
+    return connectionString.mid(start, end < 0 ? -1 : end - start).trimmed();
+}
+
+void TDM1::UlvexBeforeConnect()
+{
+    if (m_tag == 1)
+        return;
+    const QString banco = m_ctx.fn().Ler_Registro(QString::fromLatin1(kChave), QStringLiteral("Banco"));
+    if (banco.isEmpty() || !QFileInfo(banco).isFile()) {
+        m_ctx.fn().Mensagem(QStringLiteral("Este Banco não existe ou não está disponível."));
+        return;
+    }
+    if (banco != QLatin1String("vazio"))
+        m_connectionString = montaConnectionString(banco);
+}
+
+bool TDM1::conectar()
+{
+    desconectar();
+    const QString caminho = caminhoDoBanco(m_connectionString);
+    if (caminho.isEmpty())
+        return false;
+    sql::OpenOptions options;
+    options.create = false;
+    sql::Status status;
+    m_db = sql::Database::open(caminho, options, &status);
+    if (!m_db)
+        return false;
+    for (Dataset* ds : m_all)
+        ds->setDatabase(m_db.get());
+    emit conexaoMudou(true);
+    return true;
+}
+
+void TDM1::desconectar()
+{
+    if (!m_db)
+        return;
+    for (Dataset* ds : m_all) {
+        ds->close();
+        ds->setDatabase(nullptr);
+    }
+    m_db.reset();
+    emit conexaoMudou(false);
+}
+
+bool TDM1::criar()
+{
+    UlvexBeforeConnect();
+    if (!conectar()) {
+        m_ctx.fn().Mensagem(QStringLiteral("Erro ao Atualizar Dados:"));
+        return false;
+    }
+    if (!Abre_Tabelas())
+        return false;
+    // The case's related records and the inspected entities are open from the start.
+    for (Dataset* ds : {QNova_D, QEmissora, QOFDPF, QReclama, QFiscal, QRepresenta, QVistoPre,
+                        Ds_Fiscalizadas}) {
+        if (!ds->open()) {
+            m_ctx.fn().Mensagem(QStringLiteral("Erro ao Atualizar Dados:"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TDM1::reconectar()
+{
+    desconectar();
+    return criar();
+}
+
+// ---------------------------------------------------------------- helpers
+
+void TDM1::mostra(const QString& sql) const
+{
+    if (m_ctx.config().DM_Mostra_SQL != 0)
+        m_ctx.fn().Mensagem(sql);
+}
+
+void TDM1::loga(const QString& sql) const
+{
+    m_ctx.fn().Grava_Log(sql, m_ctx.fn().Usuario_Atual());
+}
+
+void TDM1::erroPadrao(const sql::Status& status) const
+{
+    // What an error no routine handles shows: the engine's own message.
+    m_ctx.fn().Mensagem(status.message());
+}
+
+void TDM1::DSUlvexDataChange()
+{
+    if (m_janela && m_ctx.shared().Cadastro_Aberto)
+        m_janela->mostrarCodigo(QUlvex->text(QStringLiteral("Contador")));
+    Pasta_Selecionada = QUlvex->text(QStringLiteral("Pasta"));
+}
+
+// ---------------------------------------------------------------- routines
+
+bool TDM1::Executa_Sql(const QString& sqlText, bool abrir, bool log)
+{
+    QAcao->close();
+    QAcao->clearParams();
+    QAcao->setCommandText(sqlText);
+    mostra(sqlText);
+    sql::Status st;
+    if (!m_db)
+        st = sql::Status::error(QStringLiteral("Sem conexão com o banco de dados."), sqlText);
+    else if (abrir)
+        st = QAcao->open(); // opening runs the statement once
+    else
+        st = m_db->execute(sqlText);
+    if (!st) {
+        m_ctx.fn().Mensagem(QStringLiteral("Não foi possível EXECUTAR AÇÃO NO BANCO DE DADOS da "
+                                           "forma necessária")
+                            + QLatin1Char('\r')
+                            + QStringLiteral("Contacte o Administrador do Banco de Dados"));
+        loga(QStringLiteral("Erro!   ") + sqlText);
+        return false;
+    }
+    if (log)
+        loga(sqlText);
+    return true;
+}
+
+bool TDM1::Apaga_Registros(const QString& tabela, const QString& campo, const QString& valor)
+{
+    const QString sqlText = QStringLiteral("Delete * from [") + tabela + QStringLiteral("] Where ")
+                            + campo + QStringLiteral("= :pCampo ");
+    QAcao->close();
+    QAcao->clearParams();
+    QAcao->setCommandText(sqlText);
+    QAcao->setParam(QStringLiteral("pCampo"), valor);
+    mostra(sqlText);
+    sql::Status st = m_db ? m_db->execute(sqlText, QAcao->params())
+                          : sql::Status::error(QStringLiteral("Sem conexão com o banco de dados."));
+    if (!st) {
+        m_ctx.fn().Mensagem(QStringLiteral("Ocorreu um erro na Tabela ") + tabela
+                            + QStringLiteral("do Ulvex"));
+        return false;
+    }
+    loga(sqlText);
+    return true;
+}
+
+QString TDM1::Busca_Campo(const QString& tabela, const QString& campo, const QString& valor,
+                          const QString& resultado)
+{
+    QAcao->close();
+    QAcao->clearParams();
+    QAcao->setCommandText(QStringLiteral("Select * from ") + tabela + QStringLiteral(" Where ")
+                          + campo + QStringLiteral(" = :pCampo "));
+    QAcao->setParam(QStringLiteral("pCampo"), valor);
+    sql::Status st = QAcao->open();
+    if (!st) {
+        erroPadrao(st);
+        return {};
+    }
+    if (QAcao->isEmpty())
+        return {};
+    return QAcao->text(resultado);
+}
+
+bool TDM1::Insere_Registro(const QString& tabela, const QStringList& campos,
+                           const QStringList& valores)
+{
+    QStringList quoted;
+    for (const QString& v : valores)
+        quoted << sql::quote(v);
+    const QString sqlText = QStringLiteral("INSERT INTO [") + tabela + QStringLiteral("](")
+                            + campos.join(QLatin1Char(',')) + QStringLiteral(")")
+                            + QStringLiteral(" VALUES (") + quoted.join(QLatin1Char(','))
+                            + QStringLiteral(")");
+    QAcao->close();
+    QAcao->clearParams();
+    QAcao->setCommandText(sqlText);
+    mostra(sqlText);
+    if (!m_db || !m_db->execute(sqlText))
+        return false;
+    loga(sqlText);
+    QAcao->close();
+    return true;
+}
+
+bool TDM1::Altera_Registro(const QString& tabela, const QString& chave, const QStringList& campos,
+                           const QStringList& valores, const QString& valorChave)
+{
+    if (campos.isEmpty()) {
+        m_ctx.fn().Mensagem(QStringLiteral("Você não fez nenhuma alteração"));
+        return true;
+    }
+    QStringList pares;
+    for (int i = 0; i < campos.size(); ++i)
+        pares << campos.at(i) + QStringLiteral("=") + sql::quote(valores.value(i));
+    const QString sqlText = QStringLiteral("UPDATE [") + tabela + QStringLiteral("] SET ")
+                            + pares.join(QLatin1Char(',')) + QStringLiteral(" WHERE [") + tabela
+                            + QStringLiteral("].") + chave + QStringLiteral(" =")
+                            + valorDeChave(valorChave);
+    QAcao->close();
+    QAcao->clearParams();
+    QAcao->setCommandText(sqlText);
+    mostra(sqlText);
+    if (!m_db || !m_db->execute(sqlText)) {
+        m_ctx.fn().Grava_Log(sqlText, m_ctx.fn().Usuario_Atual() + QStringLiteral(" Erro de Atualização"));
+        if (m_janela)
+            m_janela->cancelarAlteracao();
+        return false;
+    }
+    loga(sqlText);
+    QAcao->close();
+    return true;
+}
+
+QString TDM1::pastaSeguinte(const QString& ultimaPasta, int ano)
+{
+    static const QRegularExpression forma(QStringLiteral("^([0-9]{1,9})/([0-9]{4})$"));
+    const QRegularExpressionMatch m = forma.match(ultimaPasta.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const int numero = m.captured(1).toInt();
+    const int anoPasta = m.captured(2).toInt();
+    if (anoPasta < ano)
+        return QStringLiteral("1/") + QString::number(ano);
+    return QString::number(numero + 1) + QLatin1Char('/') + QString::number(ano);
+}
+
+QString TDM1::calculaPasta(const QString& tabela, sql::Status* status)
+{
+    const int ano = QDate::currentDate().year();
+    QUlvex->close();
+    QUlvex->clearParams();
+    QUlvex->setCommandText(QStringLiteral("SELECT * FROM [") + tabela + QStringLiteral("] ")
+                           + QStringLiteral("order by contador"));
+    *status = QUlvex->open();
+    if (!*status)
+        return {};
+    if (QUlvex->isEmpty())
+        return QStringLiteral("1/") + QString::number(ano);
+    QUlvex->last();
+    const QString seguinte = pastaSeguinte(QUlvex->text(QStringLiteral("Pasta")), ano);
+    if (!seguinte.isEmpty())
+        return seguinte;
+    // The last folder number is not number/year: continue after the highest
+    // well-formed number of this year, or start the year at 1.
+    static const QRegularExpression forma(QStringLiteral("^([0-9]{1,9})/([0-9]{4})$"));
+    sql::ResultSet rs;
+    *status = m_db->query(QStringLiteral("SELECT Pasta FROM [") + tabela
+                              + QStringLiteral("] WHERE Pasta Like ")
+                              + sql::quote(QStringLiteral("%/") + QString::number(ano) + QLatin1Char('%')),
+                          &rs);
+    if (!*status)
+        return {};
+    int maior = 0;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        const QRegularExpressionMatch m = forma.match(rs.value(r, 0).toString().trimmed());
+        if (m.hasMatch() && m.captured(2).toInt() == ano)
+            maior = qMax(maior, m.captured(1).toInt());
+    }
+    if (maior >= 999999999)
+        maior = 0;
+    return QString::number(maior + 1) + QLatin1Char('/') + QString::number(ano);
+}
+
+QString TDM1::Proxima_Pasta(const QString& tabela)
+{
+    sql::Status st;
+    const QString pasta = calculaPasta(tabela, &st);
+    if (!st)
+        erroPadrao(st);
+    return pasta;
+}
+
+QString TDM1::montaInsertClandestina(const QString& tabela, const QString& pasta,
+                                     const DadosClandestina& d, const QString& criterio) const
+{
+    QString tipo;
+    switch (d.tipo) {
+    case 0:
+        tipo = QStringLiteral("R");
+        break;
+    case 1:
+        tipo = QStringLiteral("C");
+        break;
+    case 2:
+        tipo = QStringLiteral("I");
+        break;
+    default:
+        tipo = QStringLiteral("O");
+        break;
+    }
+    const QList<QPair<QString, QString>> colunas = {
+        {QStringLiteral("Pasta"), pasta.left(15)},
+        {QStringLiteral("[Data de Abertura]"),
+         d.dataAbertura.isValid() ? d.dataAbertura.toString(QStringLiteral("dd/MM/yyyy")) : QString()},
+        {QStringLiteral("[Nº de Lacre]"), d.lacre.left(255)},
+        {QStringLiteral("[Critérios]"), criterio},
+        {QStringLiteral("Emissora"), d.emissora.left(25)},
+        {QStringLiteral("[Freq/Canal]"), d.frequencia.left(5)},
+        {QStringLiteral("[Potência]"), d.potencia.left(50)},
+        {QStringLiteral("[Endereço]"), d.endereco.left(255)},
+        {QStringLiteral("Cep"), d.cep.left(15)},
+        {QStringLiteral("Bairro"), d.bairro.left(255)},
+        {QStringLiteral("Fone"), d.fone.left(25)},
+        {QStringLiteral("Tipo"), tipo},
+        {QStringLiteral("Cidade"), d.cidade},
+        {QStringLiteral("[Ação Judicial]"), d.acaoJudicial ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("Deslacre"), d.lacrada ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("[Histórico]"), d.historico},
+        {QStringLiteral("[Movimentado Para]"), d.movimentadoPara.left(30)},
+        {QStringLiteral("Fabricante"), d.fabricante},
+        {QStringLiteral("CodCid"), d.codCid},
+        {QStringLiteral("Mhis"), d.historico},
+        {QStringLiteral("Situacao"), QString::number(d.situacao)},
+        {QStringLiteral("CodFab"), d.codFab},
+    };
+    QString nomes;
+    QString valores;
+    for (const auto& [nome, valor] : colunas) {
+        if (valor.isEmpty())
+            continue;
+        if (nomes.isEmpty()) {
+            nomes = nome;
+            valores = sql::quote(valor);
+        } else {
+            nomes += QStringLiteral(", ") + nome;
+            valores += QStringLiteral(", ") + sql::quote(valor);
+        }
+    }
+    return QStringLiteral("INSERT INTO [") + tabela + QStringLiteral("] (") + nomes
+           + QStringLiteral(")") + QStringLiteral(" VALUES(") + valores + QStringLiteral(")");
+}
+
+bool TDM1::Insere_Clandestina(const QString& tabela, const QString& pastaMostrada,
+                              const DadosClandestina& dados)
+{
+    UFunction& fn = m_ctx.fn();
+    fn.Muda_Cursor(QStringLiteral("Ampuleta"));
+    if (!m_db) {
+        fn.Mensagem(QStringLiteral("Ocorreu um erro na Tabela ") + tabela + QStringLiteral("do Ulvex"));
+        fn.Muda_Cursor(QStringLiteral("Normal"));
+        return false;
+    }
+    sql::Status st;
+    QString pasta = calculaPasta(tabela, &st);
+    if (pasta != pastaMostrada)
+        pasta = pasta.left(15);
+    const QString criterio = Busca_Campo(QStringLiteral("[Critérios]"), QStringLiteral("[Definição]"),
+                                         dados.criterio, QStringLiteral("Critérios"));
+    QString sqlText = montaInsertClandestina(tabela, pasta, dados, criterio);
+    if (m_ctx.config().DM_Grava_Arq_SQL == 1 && m_janela) {
+        m_janela->substituirHistorico(sqlText);
+        m_janela->salvarHistorico(QStringLiteral("Salvado Sql"));
+    }
+    if (m_ctx.config().DM_Mostra_SQL == 1)
+        fn.Mensagem(sqlText);
+    fn.Muda_Cursor(QStringLiteral("Sql"));
+
+    // The number and the row are written in one write transaction, so that two
+    // workstations creating cases at the same moment never get the same number.
+    if (st)
+        st = m_db->beginWrite();
+    if (st) {
+        const QString agora = calculaPasta(tabela, &st);
+        if (st && agora != pasta) {
+            pasta = agora.left(15);
+            sqlText = montaInsertClandestina(tabela, pasta, dados, criterio);
+        }
+        if (st) {
+            QAcao->close();
+            QAcao->clearParams();
+            QAcao->setCommandText(sqlText);
+            st = m_db->execute(sqlText);
+        }
+        if (st)
+            st = m_db->commit();
+        if (!st && m_db->inTransaction())
+            m_db->rollback();
+    }
+    if (!st) {
+        fn.Mensagem(QStringLiteral("Ocorreu um erro na Tabela ") + tabela + QStringLiteral("do Ulvex"));
+        fn.Muda_Cursor(QStringLiteral("Normal"));
+        return false;
+    }
+    loga(sqlText);
+    m_ctx.shared().Pasta_Atual = pasta;
+    fn.Muda_Cursor(QStringLiteral("Normal"));
+    return true;
+}
+
+QString TDM1::condicaoProcura(const QString& coluna, const QString& texto)
+{
+    return QStringLiteral("([") + coluna + QStringLiteral("] Like ")
+           + sql::quote(QStringLiteral("%") + texto + QStringLiteral("%")) + QStringLiteral(") ");
+}
+
+bool TDM1::Procura_Registros(const QString& tabela, const QString& campo, Dataset* ds,
+                             Dataset* query, const QString& texto)
+{
+    Dataset* alvo = ds ? ds : (query ? query : QAcao);
+    QString condicao;
+    if (campo.compare(QLatin1String("todos"), Qt::CaseInsensitive) != 0) {
+        condicao = condicaoProcura(campo, texto);
+    } else {
+        // Every column of the table, but the date and the two Yes/No columns of the cases.
+        QStringList colunas;
+        const sql::TableInfo* info = m_db ? m_db->catalog().table(tabela) : nullptr;
+        if (info) {
+            for (const sql::ColumnInfo& c : info->columns)
+                colunas << c.name;
+        } else if (ds && ds->fieldCount() > 0) {
+            colunas = ds->fieldNames();
+        } else if (Ultimo_Campo(tabela) >= 0) {
+            colunas = QAcao->fieldNames();
+        }
+        static const QStringList fora = {QStringLiteral("Data de Abertura"),
+                                         QStringLiteral("Ação Judicial"),
+                                         QStringLiteral("Deslacre")};
+        QStringList termos;
+        for (const QString& c : colunas) {
+            bool excluida = false;
+            for (const QString& f : fora)
+                excluida = excluida || c.toCaseFolded() == f.toCaseFolded();
+            if (!excluida)
+                termos << condicaoProcura(c, texto);
+        }
+        condicao = termos.join(QStringLiteral(" or "));
+        m_ctx.shared().Tabela_Pesquisa = tabela;
+        m_ctx.shared().Filtro_Pesquisa = condicao;
+    }
+    const QString sqlText = QStringLiteral("Select DISTINCT * from [") + tabela
+                            + QStringLiteral("] Where ") + condicao;
+    alvo->close();
+    alvo->clearParams();
+    alvo->setCommandText(sqlText);
+    sql::Status st = condicao.isEmpty()
+                         ? sql::Status::error(QStringLiteral("Tabela sem colunas."), sqlText)
+                         : alvo->open();
+    if (!st) {
+        m_ctx.fn().Mensagem(QStringLiteral("Ocorreu um erro ao ler a tabela ") + tabela
+                            + QStringLiteral("do Ulvex"));
+        return false;
+    }
+    return !alvo->isEmpty();
+}
+
+bool TDM1::Abre_Consulta(const QString& sqlText, Dataset* ds)
+{
+    if (!ds)
+        return false;
+    ds->close();
+    ds->clearParams();
+    ds->setCommandText(sqlText);
+    sql::Status st = ds->open();
+    if (!st) {
+        m_ctx.fn().Mensagem(kErroBanco);
+        return false;
+    }
+    return !ds->isEmpty();
+}
+
+bool TDM1::Abre_Cadastro(const QString& sqlText)
+{
+    QUlvex->close();
+    QUlvex->clearParams();
+    QUlvex->setCommandText(sqlText);
+    sql::Status st = QUlvex->open();
+    if (!st)
+        erroPadrao(st);
+    return bool(st);
+}
+
+bool TDM1::Ordena_Cadastro(const QString& tabela, const QString& campo)
+{
+    QString sqlText = QStringLiteral("SELECT * FROM [") + tabela + QStringLiteral("] ");
+    if (!campo.isEmpty())
+        sqlText = QStringLiteral("SELECT * FROM [") + tabela + QStringLiteral("] order by ") + campo;
+    QUlvex->close();
+    QUlvex->clearParams();
+    QUlvex->setCommandText(sqlText);
+    sql::Status st = QUlvex->open();
+    if (!st)
+        erroPadrao(st);
+    return bool(st);
+}
+
+int TDM1::Ultimo_Campo(const QString& tabela)
+{
+    QAcao->close();
+    QAcao->clearParams();
+    QAcao->setCommandText(QStringLiteral("select * from [") + tabela + QStringLiteral("]"));
+    sql::Status st = QAcao->open();
+    if (!st) {
+        erroPadrao(st);
+        return -1;
+    }
+    return QAcao->fieldCount() - 1;
+}
+
+bool TDM1::Existe_Campo(const QString& campo, Dataset* query)
+{
+    if (!query || !query->refreshColumns())
+        return false;
+    const QString alvo = campo.toUpper();
+    for (const QString& nome : query->fieldNames()) {
+        if (nome.toUpper() == alvo)
+            return true;
+    }
+    return false;
+}
+
+QDate TDM1::Data_Vistoria(const QString& pasta)
+{
+    QAcao->close();
+    QAcao->clearParams();
+    QAcao->setCommandText(
+        QStringLiteral("Select * from [Clan_Vistorias Prévias] Where Pasta = :pPasta "));
+    QAcao->setParam(QStringLiteral("pPasta"), pasta);
+    sql::Status st = QAcao->open();
+    if (!st)
+        erroPadrao(st);
+    if (!st || QAcao->isEmpty()) {
+        if (m_janela)
+            m_janela->corDataVistoria(QColor(0, 0, 0));
+        return QDate::currentDate();
+    }
+    if (m_janela)
+        m_janela->corDataVistoria(QColor(255, 255, 255));
+    const QVariant v = QAcao->value(QStringLiteral("Data da Vistoria Prévia"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    return QDate::fromString(v.toString(), QStringLiteral("dd/MM/yyyy"));
+}
+
+bool TDM1::Abre_Municipios()
+{
+    QCid->close();
+    QCid->clearParams();
+    QCid->setCommandText(QStringLiteral("SELECT * FROM [Municípios] order by Município"));
+    sql::Status st = QCid->open();
+    if (!st)
+        erroPadrao(st);
+    return bool(st);
+}
+
+bool TDM1::Abre_Situacao()
+{
+    QSituacao->close();
+    QSituacao->setCommandText(QStringLiteral("SELECT * FROM [Situacao] order by Codigo"));
+    sql::Status st = QSituacao->open();
+    if (!st)
+        erroPadrao(st);
+    return bool(st);
+}
+
+bool TDM1::Abre_Criterios()
+{
+    Q_Crit->close();
+    Q_Crit->setCommandText(QStringLiteral("SELECT * FROM [Critérios] order by [Definição]"));
+    sql::Status st = Q_Crit->open();
+    if (!st)
+        erroPadrao(st);
+    return bool(st);
+}
+
+bool TDM1::Abre_Tabelas()
+{
+    auto abre = [](Dataset* ds, const QString& sqlText) {
+        if (ds->isOpen())
+            return true;
+        if (!sqlText.isEmpty())
+            ds->setCommandText(sqlText);
+        return bool(ds->open());
+    };
+    const bool ok =
+        abre(QCid, QStringLiteral("SELECT * FROM [Municípios] order by Município"))
+        && abre(QSituacao, QStringLiteral("SELECT * FROM [Situacao] order by Codigo"))
+        && abre(Q_Crit, QStringLiteral("SELECT * FROM [Critérios] order by [Definição]"))
+        && abre(QFunc, QString()) && abre(QFab, QString()) && abre(QClan_Fiscal, QString())
+        && abre(QResult, QString());
+    if (!ok)
+        m_ctx.fn().Mensagem(kErroBanco);
+    return ok;
+}
+
+} // namespace ulvex
