@@ -1,0 +1,15 @@
+// Ulvex: the case register of unlicensed broadcast stations.
+
+#include "app/shell/Startup.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ulvex::Startup startup;
+    // Windows, the access layer and the data module plug in through
+    // startup.hooks() here.
+    startup.start(QApplication::arguments());
+    return startup.exec();
+}

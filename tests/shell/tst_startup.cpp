@@ -1,0 +1,245 @@
+// The entry sequence: first start (settings and the sample office), the main
+// database connection and its failure path, hooks, the start file.
+
+#include "app/core/AppContext.h"
+#include "app/core/ScriptedDialogService.h"
+#include "app/core/SettingsStore.h"
+#include "app/core/UFunction.h"
+#include "app/shell/Startup.h"
+#include "app/shell/TFormPrin.h"
+#include "app/shell/TFrm_Splash.h"
+#include "data/core/Office.h"
+#include "sqlengine/Database.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ulvex;
+
+namespace {
+
+QString sqlite3(const QString& file, const QString& statement)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {file, statement});
+    if (!p.waitForFinished(20000))
+        return QStringLiteral("<timeout>");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString storedText(const QString& settings, const QString& name)
+{
+    SettingsStore store(settings);
+    QString v;
+    store.readText(QString::fromLatin1(kChave), name, &v);
+    return v;
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    QString settings;
+
+    // A settings store naming a new, empty main database and a users database.
+    QString makeOffice()
+    {
+        SettingsStore store(settings);
+        const QString main = dir->filePath(QStringLiteral("escritorio.db"));
+        const sql::Status st = initOffice(store, main, dir->filePath(QStringLiteral("usuarios.db")));
+        if (!st)
+            qWarning("initOffice: %s", qPrintable(st.message()));
+        return main;
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        settings = dir->filePath(QStringLiteral("config/ulvex.reg"));
+        qputenv("ULVEX_SETTINGS", settings.toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir->filePath(QStringLiteral("dados")).toLocal8Bit());
+    }
+    void cleanup()
+    {
+        dir.reset();
+    }
+
+    void firstStartLaysDownTheOffice()
+    {
+        QVERIFY(!QFile::exists(settings));
+        ScriptedDialogService dialogs;
+        QStringList progress;
+        {
+            Startup startup(&dialogs);
+            DemoOptions demo;
+            demo.cases = 30;
+            startup.setFirstStartDemo(demo);
+            startup.hooks().mainWindowCreated = [&](Startup& s, TFormPrin&) {
+                progress << s.splash()->progress();
+            };
+            startup.start({QStringLiteral("ulvex")});
+
+            QVERIFY(startup.firstStart());
+            QVERIFY(QFile::exists(settings));
+            QVERIFY(dialogs.messages().isEmpty());
+            QVERIFY(startup.mainDatabase());
+            QVERIFY(startup.mainWindow());
+            QVERIFY(startup.splash());
+            QVERIFY(!startup.context().shared().Ir_Para_Marcador);
+            QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Ulvex"));
+
+            startup.finish();
+            QVERIFY(!startup.splash());
+            QVERIFY(startup.mainWindow()->isVisible());
+            QVERIFY(startup.mainWindow()->isMaximized());
+        }
+        QCOMPARE(progress, QStringList{QStringLiteral("Abrindo a janela principal...")});
+
+        // Both databases under the user's data folder, read with the stock tool.
+        const QString banco = storedText(settings, QStringLiteral("Banco"));
+        const QString cuser = storedText(settings, QStringLiteral("CUser"));
+        QVERIFY2(banco.startsWith(dir->filePath(QStringLiteral("dados"))), qPrintable(banco));
+        QVERIFY(QFile::exists(banco));
+        QVERIFY(QFile::exists(cuser));
+        QCOMPARE(sqlite3(banco, QStringLiteral("select count(*) from \"Cadastro de Clandestinas\"")),
+                 QStringLiteral("30"));
+
+        // The second start reuses what the first laid down.
+        ScriptedDialogService again;
+        Startup second(&again);
+        second.setShowSplash(false);
+        second.start({QStringLiteral("ulvex")});
+        QVERIFY(!second.firstStart());
+        QVERIFY(second.mainDatabase());
+        QCOMPARE(second.mainDatabase()->path(), banco);
+        QVERIFY(again.messages().isEmpty());
+    }
+
+    void connectionFailure_data()
+    {
+        QTest::addColumn<QString>("banco");      // "<missing>" or "<empty db>"
+        QTest::addColumn<bool>("fixedInDialog"); // the configuration step names the right file
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("connected");
+
+        const QString missing = QStringLiteral("Este Banco não existe ou não está disponível.");
+        const QString erro = QStringLiteral("Erro ao Atualizar Dados:");
+        QTest::newRow("missing file, fixed")
+            << "<missing>" << true << QStringList{missing, erro + "\r<missing>"} << true;
+        QTest::newRow("missing file, not fixed")
+            << "<missing>" << false
+            << QStringList{missing, erro + "\r<missing>", missing, erro + "\r<missing>"} << false;
+        QTest::newRow("not a case database, fixed") << "<empty db>" << true << QStringList{erro}
+                                                    << true;
+    }
+    void connectionFailure()
+    {
+        QFETCH(QString, banco);
+        QFETCH(bool, fixedInDialog);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, connected);
+
+        const QString good = makeOffice();
+        QString bad;
+        if (banco == QLatin1String("<missing>")) {
+            bad = dir->filePath(QStringLiteral("nao-existe.db"));
+        } else {
+            bad = dir->filePath(QStringLiteral("vazio.db"));
+            sql::Status st;
+            sql::OpenOptions create;
+            create.create = true;
+            QVERIFY(sql::Database::open(bad, create, &st));
+        }
+        SettingsStore(settings).writeText(QString::fromLatin1(kChave), QStringLiteral("Banco"), bad);
+
+        ScriptedDialogService dialogs;
+        Startup startup(&dialogs);
+        startup.setShowSplash(false);
+        int configured = 0;
+        startup.hooks().configure = [&](AppContext& ctx, QWidget*) {
+            ++configured;
+            QVERIFY(!startup.mainWindow()); // before the main window exists
+            if (fixedInDialog)
+                ctx.fn().Grava_Registro(QString::fromLatin1(kChave), QStringLiteral("Banco"), good,
+                                        -1);
+        };
+        startup.start({QStringLiteral("ulvex")});
+
+        QCOMPARE(configured, 1);
+        QStringList expected;
+        for (QString m : messages)
+            expected << m.replace(QStringLiteral("<missing>"), bad);
+        const QStringList shown = dialogs.messages();
+        QCOMPARE(shown.size(), expected.size());
+        for (int i = 0; i < shown.size(); ++i)
+            QVERIFY2(shown.at(i).startsWith(expected.at(i)), qPrintable(shown.at(i)));
+        QCOMPARE(startup.mainDatabase() != nullptr, connected);
+        // The program carries on either way.
+        QVERIFY(startup.mainWindow());
+    }
+
+    void hooksRunInOrder()
+    {
+        makeOffice();
+        ScriptedDialogService dialogs;
+        Startup startup(&dialogs);
+        startup.setShowSplash(false);
+        QStringList order;
+        startup.hooks().createDataModule = [&](Startup& s) {
+            order << (s.mainWindow() ? QStringLiteral("dm after") : QStringLiteral("dm"));
+            QVERIFY(s.openMainDatabase());
+        };
+        startup.hooks().mainWindowCreated = [&](Startup& s, TFormPrin& w) {
+            QCOMPARE(s.mainWindow(), &w);
+            QCOMPARE(s.context().mainWindow(), static_cast<QWidget*>(&w));
+            order << QStringLiteral("main window");
+        };
+        startup.start({QStringLiteral("ulvex")});
+        QCOMPARE(order, (QStringList{QStringLiteral("dm"), QStringLiteral("main window")}));
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+
+    void startFile_data()
+    {
+        QTest::addColumn<QString>("argument"); // "<file>": an existing file
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("existing file") << "<file>" << true;
+        QTest::newRow("missing file") << "/nao/existe.rtf" << false;
+        QTest::newRow("folder") << "<folder>" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void startFile()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, kept);
+        makeOffice();
+        if (argument == QLatin1String("<file>")) {
+            argument = dir->filePath(QStringLiteral("historico.rtf"));
+            QFile f(argument);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\\rtf1 }");
+        } else if (argument == QLatin1String("<folder>")) {
+            argument = dir->path();
+        }
+        QStringList args{QStringLiteral("ulvex")};
+        if (!argument.isEmpty())
+            args << argument;
+
+        ScriptedDialogService dialogs;
+        Startup startup(&dialogs);
+        startup.setShowSplash(false);
+        startup.start(args);
+        QCOMPARE(startup.context().startFile(), kept ? argument : QString());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
