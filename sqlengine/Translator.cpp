@@ -409,7 +409,10 @@ Status Translator::atomize(const QList<Node>& nodes, int from, int to, QList<Ato
         case TokKind::Word:
         case TokKind::Name: {
             const QString up = t.text.toUpper();
-            const bool kw = t.kind == TokKind::Word && keywords().contains(up);
+            // Left( and Right( are functions; LEFT and RIGHT alone start joins.
+            const bool call = t.kind == TokKind::Word && i + 1 < to && nodes.at(i + 1).group
+                && (up == QLatin1String("LEFT") || up == QLatin1String("RIGHT"));
+            const bool kw = t.kind == TokKind::Word && keywords().contains(up) && !call;
             if (kw) {
                 if (up == QLatin1String("TRUE") || up == QLatin1String("FALSE")) {
                     Atom b;
@@ -718,7 +721,10 @@ void Translator::processConcat(QList<Atom>& atoms)
             QString text = render(segment);
             if (segment.size() == 1 && segment.first().type == FieldType::DateTime)
                 text = QStringLiteral("ulvex_datetext(%1)").arg(text);
-            parts << QStringLiteral("coalesce(%1,'')").arg(text);
+            if (segment.size() == 1 && segment.first().kind == Atom::String)
+                parts << text; // a text literal is never Null
+            else
+                parts << QStringLiteral("coalesce(%1,'')").arg(text);
             segment.clear();
         };
         for (int j = start; j < end; ++j) {
