@@ -1,0 +1,97 @@
+#include "access/core/AccessSetup.h"
+
+#include "access/core/MainMenu.h"
+#include "access/core/UserControl.h"
+#include "access/core/UserStore.h"
+#include "app/core/SettingsStore.h"
+#include "app/core/UFunction.h"
+#include "data/core/Office.h"
+
+#include <QDir>
+
+namespace ulvex {
+
+using sql::Status;
+
+quint16 encryptKeyFrom(const SettingsStore& store, QString* error)
+{
+    qint32 key = 0;
+    const SettingsStore::Status status =
+        store.readInt(QString::fromLatin1(kChave), QStringLiteral("EncryptKey"), &key);
+    if (status == SettingsStore::Status::Ok) {
+        if (key >= 0 && key <= 0xFFFF)
+            return quint16(key);
+        if (error)
+            *error = QStringLiteral("O valor de EncryptKey (%1) não é um número entre 0 e 65535.")
+                         .arg(key);
+    } else if (status != SettingsStore::Status::Missing && error) {
+        *error = QStringLiteral("Não foi possível ler EncryptKey das configurações.");
+    }
+    return TUserControl::kDefaultEncryptKey;
+}
+
+sql::Status initUsersDatabase(sql::Database& db, quint16 encryptKey, bool everyRight)
+{
+    TUCADOConn conn(&db);
+    AccessSettings settings;
+    settings.encryptKey = encryptKey;
+    UserStore store(conn, settings);
+    int adminId = 0;
+    sql::Status s = store.ensureTables();
+    if (s)
+        s = store.ensureInitialAdmin(nullptr, &adminId);
+    if (s && everyRight)
+        s = store.grantEverything(adminId, mainMenuDefinition());
+    return s;
+}
+
+void registerUsersDbSetup(SettingsStore& store, bool everyRight)
+{
+    registerUsersDbInitialiser(QStringLiteral("access"), [&store, everyRight](sql::Database& db) {
+        QString error;
+        const quint16 key = encryptKeyFrom(store, &error);
+        if (!error.isEmpty())
+            return sql::Status::error(error);
+        return initUsersDatabase(db, key, everyRight);
+    });
+}
+
+UsersDbSession::UsersDbSession(const QString& path, const AccessSettings& settings)
+    : m_conn(path), m_store(m_conn, settings)
+{
+}
+
+std::unique_ptr<UsersDbSession> UsersDbSession::open(const SettingsStore& settings,
+                                                     const QString& path, QString* error)
+{
+    QString file = path;
+    if (file.isEmpty()) {
+        const SettingsStore::Status s =
+            settings.readText(QString::fromLatin1(kChave), QStringLiteral("CUser"), &file);
+        if (s != SettingsStore::Status::Ok || file.trimmed().isEmpty()
+            || file == QLatin1String("vazio")) {
+            *error = QStringLiteral("Nenhum banco de usuários configurado (valor CUser em %1). "
+                                    "Use --users ARQUIVO.")
+                         .arg(QDir::toNativeSeparators(settings.path()));
+            return nullptr;
+        }
+    }
+    AccessSettings access;
+    QString keyError;
+    access.encryptKey = encryptKeyFrom(settings, &keyError);
+    if (!keyError.isEmpty()) {
+        *error = keyError;
+        return nullptr;
+    }
+    std::unique_ptr<UsersDbSession> session(new UsersDbSession(file, access));
+    sql::Status s = session->m_conn.connect();
+    if (s)
+        s = session->m_store.prepare();
+    if (!s) {
+        *error = s.message();
+        return nullptr;
+    }
+    return session;
+}
+
+} // namespace ulvex

@@ -1,0 +1,43 @@
+#pragma once
+
+// Preparing a new users database: the four tables and the initial
+// administrator with its initial rights, and, for a sample office, every
+// right for the administrator.
+
+#include "access/core/DataConn.h"
+#include "access/core/UserStore.h"
+#include "sqlengine/Database.h"
+
+#include <memory>
+
+namespace ulvex {
+
+class SettingsStore;
+
+// The seal key the store holds (the shipped default when it holds none);
+// `error` is set when the stored value is not a 16-bit number.
+quint16 encryptKeyFrom(const SettingsStore& store, QString* error = nullptr);
+
+sql::Status initUsersDatabase(sql::Database& db, quint16 encryptKey, bool everyRight);
+
+// Registers the initialiser the office set-up runs on a new users database.
+// The key is read from `store` when it runs.
+void registerUsersDbSetup(SettingsStore& store, bool everyRight);
+
+// A users database opened by the administrator's tools: the file named, or
+// the store's CUser. Opening prepares it as the program's start does (tables,
+// initial administrator and its initial rights), without the message.
+class UsersDbSession {
+public:
+    static std::unique_ptr<UsersDbSession> open(const SettingsStore& settings, const QString& path,
+                                                QString* error);
+    UserStore& store() { return m_store; }
+    const QString& path() const { return m_conn.path(); }
+
+private:
+    UsersDbSession(const QString& path, const AccessSettings& settings);
+    TUCADOConn m_conn;
+    UserStore m_store;
+};
+
+} // namespace ulvex

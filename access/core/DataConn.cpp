@@ -1,0 +1,127 @@
+#include "access/core/DataConn.h"
+
+#include <QFileInfo>
+
+namespace ulvex {
+
+TUCADOConn::TUCADOConn(QString path) : m_path(std::move(path)) {}
+
+TUCADOConn::TUCADOConn(sql::Database* database) : m_db(database)
+{
+    if (m_db) {
+        m_path = m_db->path();
+        m_connected.store(true);
+    }
+}
+
+TUCADOConn::~TUCADOConn() = default;
+
+void TUCADOConn::setProvider(Provider provider)
+{
+    disconnect();
+    m_provider = std::move(provider);
+}
+
+void TUCADOConn::setPath(const QString& path)
+{
+    if (path == m_path)
+        return;
+    disconnect();
+    m_path = path;
+}
+
+sql::Status TUCADOConn::connect()
+{
+    if (m_db)
+        return {};
+    if (m_provider) {
+        m_db = m_provider();
+        if (!m_db)
+            return sql::Status::error(
+                QStringLiteral("Não foi possível abrir a base de usuários%1.")
+                    .arg(m_path.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(m_path)));
+        m_path = m_db->path();
+        m_connected.store(true);
+        return {};
+    }
+    if (m_path.trimmed().isEmpty())
+        return sql::Status::error(
+            QStringLiteral("A base de usuários não está configurada (CUser vazio)."));
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return sql::Status::error(
+            QStringLiteral("A base de usuários \"%1\" não existe.").arg(m_path));
+    sql::OpenOptions options = m_options;
+    options.create = false;
+    sql::Status status;
+    m_owned = sql::Database::open(m_path, options, &status);
+    m_db = m_owned.get();
+    if (!m_db) {
+        return sql::Status::error(QStringLiteral("Não foi possível abrir a base de usuários \"%1\": %2")
+                                      .arg(m_path, status.message()));
+    }
+    m_connected.store(true);
+    return {};
+}
+
+void TUCADOConn::disconnect()
+{
+    m_connected.store(false);
+    m_db = nullptr;
+    m_owned.reset();
+}
+
+sql::Status TUCADOConn::notConnected() const
+{
+    return sql::Status::error(
+        QStringLiteral("A base de usuários \"%1\" não está conectada.").arg(m_path));
+}
+
+sql::Status TUCADOConn::ExecuteStatement(const QString& statement)
+{
+    if (!m_db)
+        return notConnected();
+    return m_db->execute(statement);
+}
+
+bool TUCADOConn::TableExists(const QString& name)
+{
+    if (!m_db)
+        return false;
+    const QString wanted = name.toUpper();
+    const QStringList names = m_db->tableNames();
+    for (const QString& table : names) {
+        if (table.toUpper() == wanted)
+            return true;
+    }
+    return false;
+}
+
+sql::Status TUCADOConn::OpenQuery(const QString& statement, sql::ResultSet* out)
+{
+    if (!m_db)
+        return notConnected();
+    return m_db->query(statement, out);
+}
+
+sql::Status TUCADOConn::beginWrite()
+{
+    if (!m_db)
+        return notConnected();
+    return m_db->beginWrite();
+}
+
+sql::Status TUCADOConn::commit()
+{
+    if (!m_db)
+        return notConnected();
+    return m_db->commit();
+}
+
+void TUCADOConn::rollback()
+{
+    if (m_db && m_db->inTransaction())
+        m_db->rollback();
+}
+
+} // namespace ulvex
