@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <optional>
+
 namespace fixture {
 
 inline const QStringList& schema()
@@ -123,20 +125,20 @@ inline QStringList rowsText(const ulvex::sql::ResultSet& rs)
     return out;
 }
 
-// Runs the stock sqlite3 tool; returns its standard output, or a null string when it failed.
-inline QString sqlite3(const QString& file, const QString& sql, QString* err = nullptr)
+// Runs the stock sqlite3 tool; its standard output, or nothing when it failed.
+inline std::optional<QString> sqlite3(const QString& file, const QString& sql, QString* err = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit) {
         if (err)
             *err = QStringLiteral("sqlite3 did not finish");
-        return {};
+        return std::nullopt;
     }
     if (err)
         *err = QString::fromUtf8(p.readAllStandardError());
     if (p.exitCode() != 0)
-        return {};
+        return std::nullopt;
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

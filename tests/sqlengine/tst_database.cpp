@@ -1,0 +1,465 @@
+// The database connection: opening, catalog, widths, values, cursors,
+// transactions, two connections at once, and the file as the stock sqlite3
+// tool sees it.
+
+#include "Fixture.h"
+
+#include "sqlengine/Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace ulvex::sql;
+
+class DatabaseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void openFailures_data();
+    void openFailures();
+    void catalogTypes_data();
+    void catalogTypes();
+    void tableNamesAndFieldsByName();
+    void widths_data();
+    void widths();
+    void valuesReadBack();
+    void quoteKeepsValuesValues_data();
+    void quoteKeepsValuesValues();
+    void displayText_data();
+    void displayText();
+    void lastInsertIdAndRowsAffected();
+    void cursorPages();
+    void cursorWithTop();
+    void writeTransaction();
+    void twoConnections();
+    void catalogFollowsOtherConnections();
+    void stockToolReadsAndWrites();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void DatabaseTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void DatabaseTest::openFailures_data()
+{
+    QTest::addColumn<QString>("file");     // relative to the temporary folder
+    QTest::addColumn<QByteArray>("content"); // written first when not empty
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("messagePart");
+
+    QTest::newRow("missing, no create") << "missing.db" << QByteArray() << false << "não existe";
+    QTest::newRow("missing folder") << "no/such/folder/x.db" << QByteArray() << true << "não existe";
+    QTest::newRow("not a database") << "text.db" << QByteArray(4096, 'x') << false << "não é um banco de dados";
+    QTest::newRow("a folder") << "." << QByteArray() << false << "pasta";
+    QTest::newRow("no name") << "" << QByteArray() << true << "Nenhum arquivo";
+}
+
+void DatabaseTest::openFailures()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, create);
+    QFETCH(QString, messagePart);
+    QString p = file.isEmpty() ? QString() : path(file);
+    if (!content.isEmpty()) {
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    OpenOptions o;
+    o.create = create;
+    Status st;
+    auto db = Database::open(p, o, &st);
+    QVERIFY(!db);
+    QVERIFY(!st.ok());
+    QVERIFY2(st.message().contains(messagePart), qPrintable(st.message()));
+}
+
+void DatabaseTest::catalogTypes_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("auto-number") << "CADASTRO DE CLANDESTINAS" << "contador" << int(FieldType::AutoNumber) << 0;
+    QTest::newRow("text width") << "Cadastro de Clandestinas" << "Emissora" << int(FieldType::Text) << 25;
+    QTest::newRow("date") << "Cadastro de Clandestinas" << "data de abertura" << int(FieldType::DateTime) << 0;
+    QTest::newRow("Yes/No") << "Cadastro de Clandestinas" << "AÇÃO JUDICIAL" << int(FieldType::YesNo) << 0;
+    QTest::newRow("memo") << "Cadastro de Clandestinas" << "histórico" << int(FieldType::Memo) << 0;
+    QTest::newRow("integer") << "Cadastro de Clandestinas" << "CodCid" << int(FieldType::Integer) << 0;
+    QTest::newRow("accented upper-case column") << "Entidades Fiscalizadas" << "Observação" << int(FieldType::Memo) << 0;
+    QTest::newRow("10 wide") << "clan_representação" << "PASTA" << int(FieldType::Text) << 10;
+}
+
+void DatabaseTest::catalogTypes()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, type);
+    QFETCH(int, width);
+    auto db = fixture::create(path("m.db"), false);
+    QVERIFY(db);
+    const TableInfo* t = db->catalog().table(table);
+    QVERIFY(t);
+    const int i = t->columnIndex(column);
+    QVERIFY(i >= 0);
+    QCOMPARE(int(t->columns.at(i).type), type);
+    QCOMPARE(t->columns.at(i).width, width);
+}
+
+void DatabaseTest::tableNamesAndFieldsByName()
+{
+    auto db = fixture::create(path("m.db"));
+    QVERIFY(db);
+    const QStringList names = db->tableNames();
+    QVERIFY(names.contains(QStringLiteral("Clan_Ofícios á Emissora")));
+    QVERIFY(names.contains(QStringLiteral("Clan_Ofícios à DPF")));
+    QVERIFY(names.contains(QStringLiteral("sqlite_sequence"))); // system tables are listed too
+    ResultSet rs;
+    QVERIFY(db->query(QStringLiteral("select * from [Entidades Fiscalizadas] order by Código"), &rs).ok());
+    QCOMPARE(rs.rowCount(), 3);
+    QCOMPARE(rs.value(0, QStringLiteral("nome da entidade")).toString(), QStringLiteral("RADIO X"));
+    QCOMPARE(rs.value(1, QStringLiteral("Observação")).toString(), QStringLiteral("sem observação"));
+    QCOMPARE(rs.columnIndex(QStringLiteral("no such")), -1);
+    QCOMPARE(rs.columns.at(rs.columnIndex(QStringLiteral("DATA"))).type, FieldType::DateTime);
+    QCOMPARE(rs.columns.at(0).table, QStringLiteral("Entidades Fiscalizadas"));
+}
+
+void DatabaseTest::widths_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("value"); // bound as :v when the statement has it
+    QTest::addColumn<QString>("error"); // empty: accepted
+
+    const QString msg = QStringLiteral("O valor é longo demais para o campo Emissora (máximo 25 caracteres).");
+    QTest::newRow("insert, exactly 25") << "insert into [Cadastro de Clandestinas] (Pasta, Emissora) values ('1/2020', :v)"
+                                        << QString(25, QLatin1Char('x')) << QString();
+    QTest::newRow("insert, 26 accented") << "insert into [Cadastro de Clandestinas] (Pasta, Emissora) values ('1/2020', :v)"
+                                         << QString(26, QChar(0xE7)) << msg;
+    QTest::newRow("insert literal, 26")
+        << "insert into [Cadastro de Clandestinas] (Pasta, Emissora) values ('1/2020', 'abcdefghijklmnopqrstuvwxyz')"
+        << QString() << msg;
+    QTest::newRow("update literal, 26")
+        << "update [Cadastro de Clandestinas] set Emissora = 'abcdefghijklmnopqrstuvwxyz' where Contador = 1"
+        << QString() << msg;
+    QTest::newRow("update by expression: the engine's check")
+        << "update [Cadastro de Clandestinas] set Emissora = Emissora & 'abcdefghijklmnopqrstuvwxyz'"
+        << QString() << msg;
+    QTest::newRow("users table char(1)") << "insert into UCTabUsers (UCIdUser, UCTypeRec) values (1, 'UU')"
+                                         << QString()
+                                         << QStringLiteral("O valor é longo demais para o campo UCTypeRec (máximo 1 caracteres).");
+}
+
+void DatabaseTest::widths()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, value);
+    QFETCH(QString, error);
+    auto db = fixture::create(path("m.db"));
+    QVERIFY(db);
+    QVERIFY(db->execute(QStringLiteral("Create Table UCTabUsers( UCIdUser int, UCTypeRec char(1) )")).ok());
+    Params p;
+    if (statement.contains(QLatin1String(":v")))
+        p.append({QStringLiteral("v"), value});
+    ResultSet before;
+    QVERIFY(db->query(QStringLiteral("select * from [Cadastro de Clandestinas]"), &before).ok());
+    const Status st = db->execute(statement, p);
+    if (error.isEmpty()) {
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        return;
+    }
+    QVERIFY(!st.ok());
+    QCOMPARE(st.message(), error);
+    // Nothing was cut or written.
+    ResultSet after;
+    QVERIFY(db->query(QStringLiteral("select * from [Cadastro de Clandestinas]"), &after).ok());
+    QCOMPARE(fixture::rowsText(after), fixture::rowsText(before));
+}
+
+void DatabaseTest::valuesReadBack()
+{
+    auto db = fixture::create(path("m.db"));
+    QVERIFY(db);
+    ResultSet rs;
+    QVERIFY(db->query(QStringLiteral("select [Data de Abertura], [Ação Judicial], CodCid, Emissora, [Movimentado Para] "
+                                     "from [Cadastro de Clandestinas] where Contador = 3"),
+                      &rs).ok());
+    QCOMPARE(rs.value(0, 0).typeId(), QMetaType::QDate);
+    QCOMPARE(rs.value(0, 0).toDate(), QDate(2007, 1, 10));
+    QCOMPARE(rs.value(0, 1).typeId(), QMetaType::Bool);
+    QCOMPARE(rs.value(0, 1).toBool(), false);
+    QCOMPARE(rs.value(0, 2).typeId(), QMetaType::LongLong);
+    QCOMPARE(rs.value(0, 3).toString(), QStringLiteral("JOÃO FM"));
+    QVERIFY(rs.value(0, 4).isNull());
+    QVERIFY(db->query(QStringLiteral("select Data from [Entidades Fiscalizadas] where Código = 3"), &rs).ok());
+    QCOMPARE(rs.value(0, 0).typeId(), QMetaType::QDateTime);
+    QCOMPARE(rs.value(0, 0).toDateTime(), QDateTime(QDate(2007, 12, 31), QTime(23, 10)));
+    // Dates bound as values, not text, work too.
+    QVERIFY(db->query(QStringLiteral("select Pasta from [Cadastro de Clandestinas] where [Data de Abertura] = :d"),
+                      {{QStringLiteral("d"), QDate(2006, 3, 6)}}, &rs).ok());
+    QCOMPARE(fixture::rowsText(rs), QStringList{"2/2006"});
+}
+
+void DatabaseTest::quoteKeepsValuesValues_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("apostrophe") << QStringLiteral("D'Ávila");
+    QTest::newRow("injection") << QStringLiteral("x' or '1'='1");
+    QTest::newRow("double quotes") << QStringLiteral("say \"hi\"");
+    QTest::newRow("brackets and hash") << QStringLiteral("[a] #1/1/2000# :p");
+    QTest::newRow("line break") << QStringLiteral("a\r\nb");
+}
+
+void DatabaseTest::quoteKeepsValuesValues()
+{
+    QFETCH(QString, value);
+    auto db = fixture::create(path("m.db"));
+    QVERIFY(db);
+    QVERIFY(db->execute(QStringLiteral("INSERT INTO [Cadastro de Clandestinas] (Pasta, Endereço) VALUES ('9/2009', %1)")
+                            .arg(quote(value))).ok());
+    ResultSet rs;
+    QVERIFY(db->query(QStringLiteral("select Pasta, Endereço from [Cadastro de Clandestinas] where Endereço = %1").arg(quote(value)),
+                      &rs).ok());
+    QCOMPARE(rs.rowCount(), 1);
+    QCOMPARE(rs.value(0, 1).toString(), value);
+    QCOMPARE(quote(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    QCOMPARE(bracket(QStringLiteral("Nº de Lacre")), QStringLiteral("[Nº de Lacre]"));
+}
+
+void DatabaseTest::displayText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("null") << QVariant() << QString();
+    QTest::newRow("date") << QVariant(QDate(2006, 3, 5)) << QStringLiteral("05/03/2006");
+    QTest::newRow("date and time") << QVariant(QDateTime(QDate(2006, 3, 5), QTime(14, 7, 9))) << QStringLiteral("05/03/2006 14:07:09");
+    QTest::newRow("midnight") << QVariant(QDateTime(QDate(2006, 3, 5), QTime(0, 0))) << QStringLiteral("05/03/2006");
+    QTest::newRow("yes") << QVariant(true) << QStringLiteral("1");
+    QTest::newRow("no") << QVariant(false) << QStringLiteral("0");
+    QTest::newRow("number") << QVariant(qlonglong(42)) << QStringLiteral("42");
+    QTest::newRow("text") << QVariant(QStringLiteral("Ágape")) << QStringLiteral("Ágape");
+}
+
+void DatabaseTest::displayText()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QCOMPARE(ulvex::sql::displayText(value), text);
+}
+
+void DatabaseTest::lastInsertIdAndRowsAffected()
+{
+    auto db = fixture::create(path("m.db"));
+    QVERIFY(db);
+    ExecResult r;
+    QVERIFY(db->execute(QStringLiteral("INSERT INTO [Municípios] ([Município]) VALUES ('Sorocaba')"), {}, &r).ok());
+    QCOMPARE(r.lastInsertId, 4);
+    QVERIFY(!r.returnsRows);
+    QVERIFY(db->execute(QStringLiteral("UPDATE [Municípios] SET Localidade = 'x' WHERE Regional = 2"), {}, &r).ok());
+    QCOMPARE(r.rowsAffected, 2);
+    QVERIFY(db->execute(QStringLiteral("Delete * From [Municípios] Where Município like 's%'"), {}, &r).ok());
+    QCOMPARE(r.rowsAffected, 3);
+    QVERIFY(db->execute(QStringLiteral("select * from [Municípios]"), {}, &r).ok());
+    QVERIFY(r.returnsRows);
+}
+
+void DatabaseTest::cursorPages()
+{
+    auto db = fixture::create(path("m.db"), false);
+    QVERIFY(db);
+    QVERIFY(db->beginWrite().ok());
+    for (int i = 1; i <= 2500; ++i) {
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO [Cadastro de Clandestinas] (Pasta, [Data de Abertura]) VALUES (:p, :d)"),
+                            {{QStringLiteral("p"), QStringLiteral("%1/2006").arg(i)},
+                             {QStringLiteral("d"), QDate(2006, 1, 1).addDays(i % 300).toString(QStringLiteral("dd/MM/yyyy"))}})
+                    .ok());
+    }
+    QVERIFY(db->commit().ok());
+    Status st;
+    auto c = db->openCursor(QStringLiteral("select Contador, Pasta, [Data de Abertura] from [Cadastro de Clandestinas] order by Contador"),
+                            {}, &st);
+    QVERIFY2(c, qPrintable(st.message()));
+    QCOMPARE(c->columns().size(), 3);
+    QCOMPARE(c->columnIndex(QStringLiteral("pasta")), 1);
+    QCOMPARE(c->rowCount(), qint64(2500));
+    QList<Row> rows;
+    // The last rows without reading the others.
+    QVERIFY(c->fetch(2490, 100, &rows).ok());
+    QCOMPARE(rows.size(), 10);
+    QCOMPARE(rows.last().at(1).toString(), QStringLiteral("2500/2006"));
+    QCOMPARE(rows.last().at(2).typeId(), QMetaType::QDate);
+    // Sequential pages, then a jump back.
+    qint64 seen = 0;
+    for (qint64 off = 0; off < 2500; off += 200) {
+        QVERIFY(c->fetch(off, 200, &rows).ok());
+        QCOMPARE(rows.first().at(0).toLongLong(), off + 1);
+        seen += rows.size();
+    }
+    QCOMPARE(seen, qint64(2500));
+    QVERIFY(c->fetch(17, 3, &rows).ok());
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).at(1).toString(), QStringLiteral("18/2006"));
+    QVERIFY(c->fetch(5000, 10, &rows).ok());
+    QVERIFY(rows.isEmpty());
+    QVERIFY(!c->fetch(-1, 10, &rows).ok());
+    // A cursor over a statement that fails gives a Status.
+    QVERIFY(!db->openCursor(QStringLiteral("select nada from [Cadastro de Clandestinas]"), {}, &st));
+    QVERIFY(!st.ok());
+}
+
+void DatabaseTest::cursorWithTop()
+{
+    auto db = fixture::create(path("m.db"));
+    QVERIFY(db);
+    Status st;
+    auto c = db->openCursor(QStringLiteral("select top 3 Pasta from [Cadastro de Clandestinas] order by Emissora"), {}, &st);
+    QVERIFY(c);
+    QCOMPARE(c->rowCount(), qint64(3));
+    QList<Row> rows;
+    QVERIFY(c->fetch(1, 10, &rows).ok());
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).at(0).toString(), QStringLiteral("2/2006"));
+    QCOMPARE(rows.at(1).at(0).toString(), QStringLiteral("1/2007"));
+}
+
+void DatabaseTest::writeTransaction()
+{
+    auto db = fixture::create(path("m.db"));
+    QVERIFY(db);
+    {
+        WriteTransaction t(*db);
+        QVERIFY(t.status().ok());
+        QVERIFY(db->inTransaction());
+        QVERIFY(db->execute(QStringLiteral("Delete * From Clan_Resultado")).ok());
+    } // not committed: rolled back
+    QVERIFY(!db->inTransaction());
+    ResultSet rs;
+    QVERIFY(db->query(QStringLiteral("select count(*) from Clan_Resultado"), &rs).ok());
+    QCOMPARE(rs.value(0, 0).toInt(), 2);
+    {
+        WriteTransaction t(*db);
+        QVERIFY(db->execute(QStringLiteral("Delete * From Clan_Resultado")).ok());
+        QVERIFY(t.commit().ok());
+    }
+    QVERIFY(db->query(QStringLiteral("select count(*) from Clan_Resultado"), &rs).ok());
+    QCOMPARE(rs.value(0, 0).toInt(), 0);
+}
+
+void DatabaseTest::twoConnections()
+{
+    const QString file = path("shared.db");
+    auto a = fixture::create(file);
+    QVERIFY(a);
+    OpenOptions o;
+    o.busyTimeoutMs = 200;
+    Status st;
+    auto b = Database::open(file, o, &st);
+    QVERIFY2(b, qPrintable(st.message()));
+    QCOMPARE(fixture::sqlite3(file, QStringLiteral("PRAGMA journal_mode")).value_or(QString()).trimmed(), QStringLiteral("wal"));
+
+    // A holds the write lock: B still reads, but cannot start writing.
+    QVERIFY(a->beginWrite().ok());
+    QVERIFY(a->execute(QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (3, 'APREENDIDA')")).ok());
+    ResultSet rs;
+    QVERIFY(b->query(QStringLiteral("select count(*) from Clan_Resultado"), &rs).ok());
+    QCOMPARE(rs.value(0, 0).toInt(), 2);
+    st = b->beginWrite();
+    QVERIFY(!st.ok());
+    QVERIFY2(st.message().contains(QLatin1String("em uso")), qPrintable(st.message()));
+    st = b->execute(QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (4, 'DESATIVADO')"));
+    QVERIFY(!st.ok());
+    QVERIFY(a->commit().ok());
+
+    // After the commit B sees the row and can write.
+    QVERIFY(b->query(QStringLiteral("select Resultado from Clan_Resultado order by Codigo"), &rs).ok());
+    QCOMPARE(fixture::rowsText(rs), (QStringList{"LACRADO", "NÃO LOCALIZADO", "APREENDIDA"}));
+    QVERIFY(b->execute(QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (4, 'DESATIVADO')")).ok());
+    QVERIFY(a->query(QStringLiteral("select count(*) from Clan_Resultado"), &rs).ok());
+    QCOMPARE(rs.value(0, 0).toInt(), 4);
+}
+
+void DatabaseTest::catalogFollowsOtherConnections()
+{
+    const QString file = path("m.db");
+    auto a = fixture::create(file);
+    QVERIFY(a);
+    Status st;
+    auto b = Database::open(file, {}, &st);
+    QVERIFY(b);
+    QVERIFY(a->execute(QStringLiteral("CREATE TABLE [Região] ([Código] COUNTER PRIMARY KEY, [REGIÃO] TEXT(50), Cidade TEXT(50))")).ok());
+    QVERIFY(a->execute(QStringLiteral("INSERT INTO [Região] ([REGIÃO], Cidade) VALUES ('Norte', 'Interior')")).ok());
+    // B has not seen the table; the unknown name makes it look again.
+    ResultSet rs;
+    st = b->query(QStringLiteral("Select * from [região] where cidade = 'INTERIOR' order by Cidade"), &rs);
+    QVERIFY2(st.ok(), qPrintable(st.message()));
+    QCOMPARE(fixture::rowsText(rs), QStringList{"1|Norte|Interior"});
+    QVERIFY(b->tableNames().contains(QStringLiteral("Região")));
+    QVERIFY(a->execute(QStringLiteral("ALTER TABLE [Região] ADD COLUMN Extra DATETIME")).ok());
+    QVERIFY(a->execute(QStringLiteral("UPDATE [Região] SET Extra = '01/02/2003'")).ok());
+    QVERIFY(b->query(QStringLiteral("select EXTRA from [Região]"), &rs).ok());
+    QCOMPARE(rs.value(0, 0).toDate(), QDate(2003, 2, 1));
+    QVERIFY(a->execute(QStringLiteral("ALTER TABLE [Região] DROP COLUMN extra")).ok());
+    QCOMPARE(a->catalog().table(QStringLiteral("Região"))->columns.size(), 3);
+    QVERIFY(a->execute(QStringLiteral("DROP TABLE [Região]")).ok());
+    QVERIFY(!a->catalog().table(QStringLiteral("Região")));
+}
+
+void DatabaseTest::stockToolReadsAndWrites()
+{
+    if (!fixture::haveSqlite3())
+        QSKIP("the sqlite3 tool is not installed");
+    const QString file = path("m.db");
+    {
+        auto db = fixture::create(file);
+        QVERIFY(db);
+        QVERIFY(db->execute(QStringLiteral("Create Table UCTabUsers( UCIdUser int, UCUserName varchar(30), UCLogin varchar(30), UCTypeRec char(1) )")).ok());
+    }
+    QString err;
+    QCOMPARE(fixture::sqlite3(file, QStringLiteral("PRAGMA integrity_check"), &err).value_or(QString()).trimmed(), QStringLiteral("ok"));
+    // Reads the layer's rows with accented names, dates as ISO text, Yes/No as 1/0.
+    QCOMPARE(fixture::sqlite3(file, QStringLiteral("SELECT Pasta, \"Data de Abertura\", \"Ação Judicial\" FROM "
+                                                   "\"Cadastro de Clandestinas\" ORDER BY Contador LIMIT 2")).value_or(QString()),
+             QStringLiteral("1/2006|2006-03-05|1\n2/2006|2006-03-06|0\n"));
+    // Writes a row the layer reads back as typed values.
+    QVERIFY(fixture::sqlite3(file, QStringLiteral("INSERT INTO \"Cadastro de Clandestinas\" (Pasta, \"Data de Abertura\", "
+                                                   "Emissora, Deslacre) VALUES ('7/2010', '2010-07-01', 'Onda Sul', 1)"), &err)
+                .has_value());
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    // The width holds for the stock tool too, and the indexes stay usable.
+    QVERIFY(fixture::sqlite3(file, QStringLiteral("INSERT INTO \"Cadastro de Clandestinas\" (Emissora) VALUES "
+                                                  "('abcdefghijklmnopqrstuvwxyz')"), &err).has_value() == false);
+    QVERIFY2(err.contains(QLatin1String("CHECK constraint failed")), qPrintable(err));
+    QVERIFY(fixture::sqlite3(file, QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM \"Clan_Fiscalização\" WHERE Pasta = '1/2006'"))
+                .value_or(QString())
+                .contains(QLatin1String("INDEX")));
+    QVERIFY(fixture::sqlite3(file, QStringLiteral("INSERT INTO UCTabUsers VALUES (1, 'Admin', 'admin', 'U')")).has_value());
+
+    Status st;
+    auto db = Database::open(file, {}, &st);
+    QVERIFY(db);
+    ResultSet rs;
+    QVERIFY(db->query(QStringLiteral("select [Data de Abertura], Deslacre, Emissora from [Cadastro de Clandestinas] where pasta = '7/2010'"),
+                      &rs).ok());
+    QCOMPARE(rs.value(0, 0).toDate(), QDate(2010, 7, 1));
+    QCOMPARE(rs.value(0, 1).toBool(), true);
+    QCOMPARE(rs.value(0, 2).toString(), QStringLiteral("Onda Sul"));
+    QVERIFY(db->query(QStringLiteral("Select UCIdUser as idUser from UCTabUsers where UCLogin = 'x' or UCUserName = 'ADMIN'"), &rs).ok());
+    QCOMPARE(fixture::rowsText(rs), QStringList{"1"});
+    QCOMPARE(rs.columns.at(0).name, QStringLiteral("idUser"));
+}
+
+QTEST_GUILESS_MAIN(DatabaseTest)
+#include "tst_database.moc"
