@@ -3,6 +3,7 @@
 #include "app/core/AppContext.h"
 #include "app/core/SettingsStore.h"
 #include "app/core/UFunction.h"
+#include "app/shell/ShellPictures.h"
 #include "app/shell/TFormPrin.h"
 #include "app/shell/TFrm_Config.h"
 #include "app/shell/TFrm_Splash.h"
@@ -47,6 +48,7 @@ void Startup::start(const QStringList& arguments)
 
     // 2. The application's title, the title of every message box.
     QCoreApplication::setApplicationName(QStringLiteral("Ulvex"));
+    QApplication::setWindowIcon(QIcon(shellpictures::emblem()));
 
     // A file named by the first argument is kept for the history editor.
     if (arguments.size() > 1 && QFileInfo(arguments.at(1)).isFile())
@@ -102,11 +104,11 @@ void Startup::prepareSettings()
     DemoOptions demo = m_demo;
     const auto outer = demo.progress;
     demo.progress = [this, outer](qint64 done, qint64 total) {
-        if (outer)
-            outer(done, total);
         const int percent = total > 0 ? int(done * 100 / total) : 0;
         progress(QStringLiteral("Primeiro uso: criando o banco de dados de demonstração (%1%)...")
                      .arg(percent));
+        if (outer)
+            outer(done, total);
     };
     const sql::Status status = initDefaultOffice(*m_store, demo);
     if (!status) {

@@ -545,6 +545,13 @@ private slots:
         QCOMPARE(f->ctx->shared().Painel_Alvo, QStringLiteral("NAV"));
         QCOMPARE(panelColor(panel()), chosen);
         QCOMPARE(f->storedInt(QStringLiteral("Painel_Prin")), colorToBgr(chosen));
+
+        // On the main window both colour items recolour its panel.
+        const QColor other(90, 80, 70);
+        f->dialogs.answerColor(other);
+        form.PM1()->findChild<QAction*>(QStringLiteral("CoresPainelBotes1"))->trigger();
+        QCOMPARE(panelColor(panel()), other);
+        QCOMPARE(f->storedInt(QStringLiteral("Painel_Prin")), colorToBgr(other));
     }
 
     void alteraCorTargets_data()

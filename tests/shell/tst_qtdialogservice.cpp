@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -216,6 +217,23 @@ private slots:
         QString value = QStringLiteral("antes");
         QVERIFY(!dialogs.inputQuery(nullptr, QStringLiteral("Ulvex"), QStringLiteral("?"), &value));
         QCOMPARE(value, QStringLiteral("antes"));
+    }
+
+    void previewShowsEveryPage()
+    {
+        QtDialogService dialogs;
+        SquarePages doc(3);
+        int pages = -1;
+        QString title;
+        onModal([&](QWidget* w) {
+            title = w->windowTitle();
+            if (auto* preview = w->findChild<QPrintPreviewWidget*>())
+                pages = preview->pageCount();
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        dialogs.printPreview(nullptr, doc);
+        QCOMPARE(title, QStringLiteral("Quadrados"));
+        QCOMPARE(pages, 3);
     }
 
     void pagesInMillimetres_data()

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +82,7 @@ private slots:
             Startup startup(&dialogs);
             DemoOptions demo;
             demo.cases = 30;
+            demo.progress = [&](qint64, qint64) { progress << startup.splash()->progress(); };
             startup.setFirstStartDemo(demo);
             startup.hooks().mainWindowCreated = [&](Startup& s, TFormPrin&) {
                 progress << s.splash()->progress();
@@ -101,7 +103,13 @@ private slots:
             QVERIFY(startup.mainWindow()->isVisible());
             QVERIFY(startup.mainWindow()->isMaximized());
         }
-        QCOMPARE(progress, QStringList{QStringLiteral("Abrindo a janela principal...")});
+        // The splash showed the sample office's progress, then the main window's.
+        QVERIFY(progress.size() >= 2);
+        QCOMPARE(progress.last(), QStringLiteral("Abrindo a janela principal..."));
+        const QRegularExpression percent(
+            QStringLiteral("^Primeiro uso: criando o banco de dados de demonstração \\((\\d+)%\\)...$"));
+        for (int i = 0; i + 1 < progress.size(); ++i)
+            QVERIFY2(percent.match(progress.at(i)).hasMatch(), qPrintable(progress.at(i)));
 
         // Both databases under the user's data folder, read with the stock tool.
         const QString banco = storedText(settings, QStringLiteral("Banco"));
