@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QList>
 #include <QString>
@@ -239,8 +240,8 @@ struct Pools {
                                 "Doutor Lund", "Nossa Senhora de Fátima", "das Palmeiras",
                                 "Paraopeba", "do Contorno", "Itamarati", "Caetés", "Guarani",
                                 "Tupinambás", "Pium-í", "Silva Jardim", "Raul Soares", "Governador Valadares"});
-    QStringList streetTypes = list({"Rua", "Rua", "Rua", "Rua", "Avenida", "Avenida", "Praça",
-                                    "Travessa", "Alameda", "Rodovia", "Estrada", "Beco"});
+    QStringList streetTypes = list({"Rua", "Rua", "Rua", "Rua", "Rua", "Rua", "Avenida", "Avenida",
+                                    "Avenida", "Praça", "Travessa", "Alameda"});
     QStringList districts = list({"Centro", "Santa Efigênia", "Jardim América", "Vila Nova",
                                   "São Benedito", "Nossa Senhora Aparecida", "Santa Mônica",
                                   "Industrial", "Bom Jesus", "Cidade Nova", "Eldorado", "Planalto",
@@ -288,6 +289,9 @@ struct Pools {
                                     "Antena em torre metálica de aproximadamente 15 metros.",
                                     "Transmissor sem identificação de fabricante.",
                                     "Entidade informou ter pedido de outorga em andamento."});
+    QStringList places = list({"Zona urbana", "Zona urbana", "Zona rural", "Alto do morro, próximo à caixa d'água",
+                               "Torre no quintal da residência", "Prédio comercial, terraço",
+                               "Anexo de templo religioso", "Sítio na saída da cidade"});
     QStringList otherStates = list({"Vitória|ES", "Goiânia|GO", "Rio de Janeiro|RJ", "Salvador|BA",
                                     "Campinas|SP", "Brasília|DF"});
 };
@@ -342,8 +346,11 @@ struct CaseInfo {
 };
 
 struct Employee {
+    int code = 0;
     QString name;
     QString login;
+    QDate start;
+    QDate leave;
 };
 
 class Generator {
@@ -433,8 +440,23 @@ private:
     }
     QString stationName(Rng& rng) const
     {
-        QString name = rng.pick(m_p.stationPrefix) + rng.pick(m_p.stationWords) + rng.pick(m_p.stationSuffix);
-        return name.trimmed();
+        const QString prefix = rng.pick(m_p.stationPrefix);
+        const QString word = rng.pick(m_p.stationWords);
+        QString suffix = rng.pick(m_p.stationSuffix);
+        if (prefix.isEmpty() && suffix.isEmpty())
+            suffix = QStringLiteral(" FM");
+        return prefix + word + suffix;
+    }
+    // An inspector in service on `date` (any, when none was).
+    const Employee& inspector(Rng& rng, const QDate& date) const
+    {
+        std::vector<const Employee*> active;
+        for (const Employee& e : m_staff)
+            if (e.start <= date && (!e.leave.isValid() || e.leave >= date))
+                active.push_back(&e);
+        if (active.empty())
+            return m_staff[size_t(rng.below(int(m_staff.size())))];
+        return *active[size_t(rng.below(int(active.size())))];
     }
     QString letterNumber(Rng& rng, const QDate& d) const
     {
@@ -510,10 +532,12 @@ private:
             used.insert(name);
             const QStringList parts = name.split(QLatin1Char(' '));
             const QString login = plain(parts.first().left(1) + parts.last()).toUpper();
-            m_staff.push_back({name, login});
             const int city = rng.chance(70) ? 0 : rng.below(14);
-            const QDate start = dateBetween(rng, QDate(1994, 1, 1), QDate(m_o.lastYear - 1, 6, 30));
+            // Most of the team was there from the start of the register.
+            const QDate start = rng.chance(70) ? dateBetween(rng, QDate(1994, 1, 1), QDate(m_o.firstYear, 1, 1))
+                                               : dateBetween(rng, QDate(m_o.firstYear, 1, 1), QDate(m_o.lastYear - 1, 6, 30));
             const QDate leave = rng.chance(15) ? dateBetween(rng, start.addYears(3), m_end) : QDate();
+            m_staff.push_back({i + 1, name, login, start, leave});
             const QString email = plain(parts.first() + QLatin1Char('.') + parts.last()).toLower()
                 + QStringLiteral("@er04.fiscaliza.example");
             sql::Status s = ins.insert({
@@ -638,7 +662,7 @@ private:
                 c.number = QString::number(rng.range(1, 3200));
                 c.district = rng.pick(m_p.districts);
                 c.freq = rng.chance(8) ? QStringLiteral("87,1") : frequency(rng);
-                const Employee& clerk = m_staff[size_t(rng.below(int(m_staff.size())))];
+                const Employee& clerk = inspector(rng, c.opened);
 
                 // The case's events, in date order.
                 struct Event {
@@ -803,8 +827,8 @@ private:
         const bool company = rng.chance(55);
         const QString doc = company ? withCheckDigits(digits(rng, 8) + QStringLiteral("0001"), true)
                                     : withCheckDigits(digits(rng, 9), false);
-        const Employee& a = m_staff[size_t(rng.below(int(m_staff.size())))];
-        const Employee& b = m_staff[size_t(rng.below(int(m_staff.size())))];
+        const Employee& a = inspector(rng, date);
+        const Employee& b = inspector(rng, date);
         const bool pair = &a != &b;
         QString obs;
         if (rng.chance(60))
@@ -846,13 +870,14 @@ private:
         Rng rng(m_o.seed ^ 0x454e544944ull);
         const QStringList columns = entityColumns();
         Inserter ins(m_db, QStringLiteral("Entidades Fiscalizadas"), columns);
-        QHash<int, Inserter*> yearly;
+        QMap<int, Inserter*> yearly;
         std::vector<std::unique_ptr<Inserter>> owners;
         for (const QString& t : Schema::yearlyEntityTables()) {
             owners.push_back(std::make_unique<Inserter>(m_db, t, columns));
             yearly.insert(t.right(4).toInt(), owners.back().get());
         }
 
+        QSet<int> filled;
         // Interrupted in 2002, before the register: the old yearly table only.
         const int early = std::max(3, m_entities / 100);
         for (int i = 0; i < early && yearly.contains(2002); ++i) {
@@ -861,6 +886,7 @@ private:
             if (!s)
                 return s;
             ++m_counts.yearlyEntities;
+            filled.insert(2002);
         }
 
         struct Planned {
@@ -890,6 +916,17 @@ private:
             tick();
             if (Inserter* y = yearly.value(p.date.year())) {
                 if (!(s = y->insert(row)))
+                    return s;
+                ++m_counts.yearlyEntities;
+                filled.insert(p.date.year());
+            }
+        }
+        // Every yearly table keeps a few rows of its own year.
+        for (auto it = yearly.cbegin(); it != yearly.cend(); ++it) {
+            for (int i = 0; i < 3 && !filled.contains(it.key()); ++i) {
+                const QDate d = dateBetween(rng, QDate(it.key(), 2, 1), QDate(it.key(), 12, 15));
+                sql::Status s = it.value()->insert(entity(rng, d, nullptr));
+                if (!s)
                     return s;
                 ++m_counts.yearlyEntities;
             }
@@ -946,7 +983,7 @@ private:
                 dateValue(actionDate),
                 rng.pick(m_p.destinations),
                 rng.pick(m_p.origins),
-                QString::number(rng.below(int(m_staff.size())) + 1),
+                QString::number(inspector(rng, d).code),
                 obs.isEmpty() ? QVariant() : QVariant(obs),
                 QString::number(cityCode(city)),
                 QString::number(kCities[city].regional),
@@ -1056,8 +1093,6 @@ private:
             lastYear = d.year();
             const int city = pickCity(rng);
             const QDate complaint = d.addDays(-rng.range(5, 120));
-            const double lat = -(14.5 + rng.below(7000) / 1000.0);
-            const double lon = -(41.0 + rng.below(9000) / 1000.0);
             sql::Status s = ins.insert({
                 dmy(d),
                 stationName(rng),
@@ -1066,7 +1101,7 @@ private:
                 cep(rng, city),
                 cityName(city),
                 frequency(rng) + QStringLiteral(" MHz"),
-                QStringLiteral("%1 / %2").arg(lat, 0, 'f', 4).arg(lon, 0, 'f', 4),
+                rng.pick(m_p.places),
                 QStringLiteral("PAVD %1/%2").arg(seq, 3, 10, QLatin1Char('0')).arg(d.year()),
                 dmy(complaint),
                 QStringLiteral("53504.%1/%2").arg(rng.range(1, 99999), 6, 10, QLatin1Char('0')).arg(complaint.year()),
