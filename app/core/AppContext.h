@@ -80,7 +80,12 @@ public:
     }
     template <typename T> T* window() const
     {
-        return qobject_cast<T*>(windowObject(QString::fromLatin1(T::staticMetaObject.className())));
+        // Windows register under their plain class name, without the namespace.
+        QString name = QString::fromLatin1(T::staticMetaObject.className());
+        const qsizetype sep = name.lastIndexOf(QLatin1String("::"));
+        if (sep >= 0)
+            name = name.mid(sep + 2);
+        return qobject_cast<T*>(windowObject(name));
     }
     // The registered window, or null when none is open (destroyed windows
     // drop out by themselves).
