@@ -98,14 +98,35 @@ int runSql(Context& ctx, const QStringList& args)
         return Failed;
     }
 
-    sql::ResultSet result;
-    status = db->query(positional.first(), params, &result);
+    // A statement with result columns is read in pages, so that a large
+    // table is printed without holding it all; any other is executed.
+    std::unique_ptr<sql::Cursor> cursor = db->openCursor(positional.first(), params, &status);
+    if (cursor && !cursor->columns().isEmpty()) {
+        printRows(ctx.out(), cursor->columns(), {}, true);
+        constexpr int kPage = 2000;
+        QList<sql::Row> rows;
+        for (qint64 offset = 0;; offset += kPage) {
+            status = cursor->fetch(offset, kPage, &rows);
+            if (!status) {
+                ctx.out().flush();
+                ctx.err() << status.message() << "\n";
+                return Failed;
+            }
+            printRows(ctx.out(), cursor->columns(), rows, false);
+            if (rows.size() < kPage)
+                break;
+        }
+        return Ok;
+    }
+    cursor.reset();
+    sql::ExecResult result;
+    status = db->execute(positional.first(), params, &result);
     if (!status) {
         ctx.err() << status.message() << "\n";
         return Failed;
     }
-    if (result.columnCount() > 0)
-        printRows(ctx.out(), result.columns, result.rows, true);
+    if (!result.returnsRows)
+        ctx.err() << QStringLiteral("%1 registro(s) afetado(s).\n").arg(result.rowsAffected);
     return Ok;
 }
 
