@@ -272,6 +272,25 @@ private slots:
         QVERIFY2(r.out.contains(QStringLiteral("Uso: ulvexctl")) && r.out.contains(contains), qPrintable(r.out));
     }
 
+    // Two runs (two processes) with the same options give the same office.
+    void demoSameInEveryRun()
+    {
+        if (!test::haveSqlite())
+            QSKIP("sqlite3 is not installed");
+        QByteArray dumps[2];
+        for (int i = 0; i < 2; ++i) {
+            const QString main = path(QStringLiteral("same%1/m.db").arg(i));
+            const Run r = ctl({QStringLiteral("init"), QStringLiteral("--main"), main, QStringLiteral("--users"),
+                               path(QStringLiteral("same%1/u.db").arg(i)), QStringLiteral("--cases"), QStringLiteral("80"),
+                               QStringLiteral("--children-per-case"), QStringLiteral("4")},
+                              path(QStringLiteral("same%1.reg").arg(i)));
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            dumps[i] = test::sqlite(main, QStringLiteral(".dump")).out.toUtf8();
+        }
+        QVERIFY(dumps[0].size() > 10000);
+        QVERIFY(dumps[0] == dumps[1]);
+    }
+
     // --settings points at another store than $ULVEX_SETTINGS.
     void settingsOption()
     {
