@@ -139,6 +139,14 @@ QStringList Dataset::keyFields() const
     return keys;
 }
 
+int Dataset::cachedRows() const
+{
+    int n = 0;
+    for (const Page& p : m_pages)
+        n += int(p.rows.size());
+    return n;
+}
+
 void Dataset::setPageSize(int rows)
 {
     m_pageSize = qMax(1, rows);
@@ -165,7 +173,7 @@ sql::Status Dataset::openCursor()
     m_count = -1;
     // The first page tells the count at once when the result is small.
     QList<sql::Row> rows;
-    sql::Status st = m_cursor->fetch(0, m_pageSize, &rows);
+    sql::Status st = readRows(0, m_pageSize, &rows);
     if (!st) {
         m_cursor.reset();
         return st;
@@ -270,9 +278,11 @@ void Dataset::locateAfterRequery(const sql::Row& keyRow, qint64 fallback)
         else if (matches(count - 1))
             target = count - 1;
         else if (!keyCols.isEmpty() && !keyRow.isEmpty()) {
-            for (qint64 offset = 0; offset < count && target < 0; offset += kScanChunk) {
+            sql::Status st;
+            std::unique_ptr<sql::Cursor> scan = readCursor(&st);
+            for (qint64 offset = 0; scan && offset < count && target < 0; offset += kScanChunk) {
                 QList<sql::Row> rows;
-                if (!m_cursor->fetch(offset, kScanChunk, &rows) || rows.isEmpty())
+                if (!scan->fetch(offset, kScanChunk, &rows) || rows.isEmpty())
                     break;
                 for (int i = 0; i < rows.size(); ++i) {
                     bool all = true;
@@ -341,6 +351,31 @@ sql::Status Dataset::refreshColumns()
 
 // ---------------------------------------------------------------- page cache
 
+// Rows are read through a cursor of their own that is let go at once: a
+// statement left half-read would keep the connection on an old snapshot of
+// the file, and its next write would then be refused once another
+// workstation has written.
+std::unique_ptr<sql::Cursor> Dataset::readCursor(sql::Status* status) const
+{
+    if (!m_db) {
+        *status = sql::Status::error(QStringLiteral("Sem conexão com o banco de dados."), m_commandText);
+        return nullptr;
+    }
+    std::unique_ptr<sql::Cursor> c = m_db->openCursor(m_commandText, m_params, status);
+    if (!c && status->ok())
+        *status = sql::Status::error(QStringLiteral("Falha ao abrir a consulta."), m_commandText);
+    return c;
+}
+
+sql::Status Dataset::readRows(qint64 offset, int count, QList<sql::Row>* rows) const
+{
+    sql::Status st;
+    std::unique_ptr<sql::Cursor> c = readCursor(&st);
+    if (!c)
+        return st;
+    return c->fetch(offset, count, rows);
+}
+
 void Dataset::resetCache()
 {
     m_pages.clear();
@@ -357,7 +392,7 @@ const sql::Row* Dataset::cachedRow(qint64 cursorRow)
         if (m_count >= 0 && cursorRow >= m_count)
             return nullptr;
         QList<sql::Row> rows;
-        sql::Status st = m_cursor->fetch(page * m_pageSize, m_pageSize, &rows);
+        sql::Status st = readRows(page * m_pageSize, m_pageSize, &rows);
         if (!st) {
             m_lastError = st;
             return nullptr;
@@ -614,9 +649,15 @@ bool Dataset::locate(const QString& field, const QVariant& value, LocateOptions 
         if (rows.size() < m_pageSize)
             return false;
     }
+    sql::Status opened;
+    std::unique_ptr<sql::Cursor> scan = offset < count ? readCursor(&opened) : nullptr;
+    if (offset < count && !scan) {
+        m_lastError = opened;
+        return false;
+    }
     for (; offset < count; offset += kScanChunk) {
         QList<sql::Row> rows;
-        sql::Status st = m_cursor->fetch(offset, kScanChunk, &rows);
+        sql::Status st = scan->fetch(offset, kScanChunk, &rows);
         if (!st) {
             m_lastError = st;
             return false;

@@ -60,6 +60,8 @@ public:
     void setPageSize(int rows);
     int pageSize() const { return m_pageSize; }
     void setMaxPages(int pages) { m_maxPages = qMax(2, pages); }
+    // Rows held in memory by the page cache.
+    int cachedRows() const;
 
     // Opening and closing. `open` on an open dataset does nothing.
     sql::Status open();
@@ -148,6 +150,8 @@ private:
     };
 
     sql::Status openCursor();
+    std::unique_ptr<sql::Cursor> readCursor(sql::Status* status) const;
+    sql::Status readRows(qint64 offset, int count, QList<sql::Row>* rows) const;
     void resetCache();
     const sql::Row* cachedRow(qint64 cursorRow);
     bool rowExists(qint64 row);
