@@ -48,6 +48,9 @@ QPushButton* botao(QWidget* parent, const char* name, const QString& caption)
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     b->setDefault(false);
+    QString plain = caption;
+    plain.remove(QLatin1Char('&'));
+    b->setFixedWidth(qMax(64, b->fontMetrics().horizontalAdvance(plain) + 24));
     return b;
 }
 
@@ -201,7 +204,7 @@ RecordWindow::RecordWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), 
 
     m_keys = new KeyPreview(this, [this](QKeyEvent* e, QWidget* focus) { return handleKey(e, focus); });
     setFeatures(m_features);
-    resize(760, 520);
+    resize(qMax(800, GB_Nav->width() + 40), 540);
 }
 
 RecordWindow::~RecordWindow() = default;
@@ -639,11 +642,6 @@ void RecordWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void RecordWindow::reject()
-{
-    close();
 }
 
 // ---------------------------------------------------------------- events

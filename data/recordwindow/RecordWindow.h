@@ -176,7 +176,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void reject() override;
 
     // The selection of a statement without its ORDER BY.
     static QString semOrdem(const QString& sql);

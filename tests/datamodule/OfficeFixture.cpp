@@ -9,6 +9,22 @@
 
 namespace ulvex::test {
 
+namespace {
+QtMessageHandler previousHandler = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("does not support propagateSizeHints")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+} // namespace
+
+void quietOffscreen()
+{
+    previousHandler = qInstallMessageHandler(quietHandler);
+}
+
 OfficeFixture::OfficeFixture(int cases, bool connect)
 {
     if (!m_dir.isValid()) {

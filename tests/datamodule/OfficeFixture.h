@@ -16,6 +16,9 @@
 
 namespace ulvex::test {
 
+// Drops the offscreen platform's notes that carry no information for a test.
+void quietOffscreen();
+
 class OfficeFixture {
 public:
     // Builds the office: with `cases` > 0 the sample office with that many cases.
