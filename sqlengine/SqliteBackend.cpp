@@ -61,11 +61,31 @@ namespace {
 
 // ---------------------------------------------------------------- SQL functions
 
-struct LikeAux {
-    text::LikePattern pattern;
-    char32_t escape;
+// Compiled patterns of the statements running now, kept per thread: a
+// statement usually repeats one or two patterns over every row.
+struct CompiledLike {
     std::string source;
+    char32_t escape = 0;
+    std::unique_ptr<text::LikePattern> pattern;
 };
+
+const text::LikePattern* compiledLike(const char* pat, size_t len, char32_t escape)
+{
+    constexpr size_t kSlots = 8;
+    thread_local CompiledLike cache[kSlots];
+    thread_local size_t next = 0;
+    for (CompiledLike& c : cache) {
+        if (c.pattern && c.escape == escape && c.source.size() == len
+            && (len == 0 || std::memcmp(c.source.data(), pat, len) == 0))
+            return c.pattern.get();
+    }
+    CompiledLike& c = cache[next];
+    next = (next + 1) % kSlots;
+    c.source.assign(pat, len);
+    c.escape = escape;
+    c.pattern = std::make_unique<text::LikePattern>(pat, len, escape);
+    return c.pattern.get();
+}
 
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -94,23 +114,12 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    auto* aux = static_cast<LikeAux*>(sqlite3_get_auxdata(ctx, 0));
-    if (aux && (aux->escape != escape || aux->source.size() != size_t(patLen)
-                || std::memcmp(aux->source.data(), pat, size_t(patLen)) != 0))
-        aux = nullptr;
-    if (aux) {
-        sqlite3_result_int(ctx, aux->pattern.matches(val, size_t(valLen)) ? 1 : 0);
-        return;
-    }
-    auto* fresh = new LikeAux{text::LikePattern(pat, size_t(patLen), escape), escape,
-                              std::string(pat, size_t(patLen))};
-    if (!fresh->pattern.valid()) {
-        delete fresh;
+    const text::LikePattern* pattern = compiledLike(pat, size_t(patLen), escape);
+    if (!pattern->valid()) {
         sqlite3_result_error(ctx, "LIKE pattern ends with its escape character", -1);
         return;
     }
-    sqlite3_result_int(ctx, fresh->pattern.matches(val, size_t(valLen)) ? 1 : 0);
-    sqlite3_set_auxdata(ctx, 0, fresh, [](void* p) { delete static_cast<LikeAux*>(p); });
+    sqlite3_result_int(ctx, pattern->matches(val, size_t(valLen)) ? 1 : 0);
 }
 
 inline bool digitsAt(const unsigned char* s, int from, int count)

@@ -117,17 +117,62 @@ char32_t baseChar(char32_t c)
     return QChar::toCaseFolded(c);
 }
 
+namespace {
+
+// Folded UTF-8 of every two-byte sequence (U+0080..U+07FF), ready to copy.
+struct TwoByteFold {
+    unsigned char bytes[0x800][4]; // length, then up to 3 bytes
+    TwoByteFold()
+    {
+        for (char32_t c = 0x80; c < 0x800; ++c) {
+            std::string out;
+            appendUtf8(out, foldChar(c));
+            bytes[c][0] = static_cast<unsigned char>(out.size());
+            for (size_t i = 0; i < out.size() && i < 3; ++i)
+                bytes[c][i + 1] = static_cast<unsigned char>(out[i]);
+        }
+    }
+};
+
+const TwoByteFold& twoByteFold()
+{
+    static const TwoByteFold t;
+    return t;
+}
+
+} // namespace
+
 void foldUtf8(const char* s, size_t n, std::string& out)
 {
+    const size_t start = out.size();
+    out.resize(start + n * 2 + 4); // folding never more than doubles the bytes
+    auto* w = reinterpret_cast<unsigned char*>(out.data() + start);
     auto p = reinterpret_cast<const unsigned char*>(s);
     const auto end = p + n;
+    const TwoByteFold& two = twoByteFold();
     while (p < end) {
-        // Runs of ASCII take the short road.
-        while (p < end && *p < 0x80)
-            out.push_back(static_cast<char>(asciiLower(*p++)));
-        if (p < end)
-            appendUtf8(out, foldChar(decodeUtf8(p, end)));
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            *w++ = asciiLower(c);
+            ++p;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0 && p + 1 < end && (p[1] & 0xC0) == 0x80) {
+            const char32_t cp = (char32_t(c & 0x1F) << 6) | (p[1] & 0x3F);
+            if (cp >= 0x80) {
+                const unsigned char* f = two.bytes[cp];
+                for (int i = 0; i < f[0]; ++i)
+                    *w++ = f[i + 1];
+                p += 2;
+                continue;
+            }
+        }
+        std::string tmp;
+        appendUtf8(tmp, foldChar(decodeUtf8(p, end)));
+        for (char b : tmp)
+            *w++ = static_cast<unsigned char>(b);
     }
+    out.resize(size_t(reinterpret_cast<char*>(w) - out.data()));
 }
 
 namespace {
@@ -209,6 +254,17 @@ QString lower(const QString& s)
     return s.toLower();
 }
 
+namespace {
+bool allAsciiLiteral(const std::string& s)
+{
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 LikePattern::LikePattern(const char* pattern, size_t n, char32_t escape)
 {
     auto p = reinterpret_cast<const unsigned char*>(pattern);
@@ -270,10 +326,101 @@ LikePattern::LikePattern(const char* pattern, size_t n, char32_t escape)
     } else {
         m_kind = Kind::General;
     }
+    m_asciiLiteral = m_kind != Kind::General
+        && allAsciiLiteral(m_literal);
+}
+
+namespace {
+
+struct LowerTable {
+    unsigned char map[256];
+    LowerTable()
+    {
+        for (int i = 0; i < 256; ++i)
+            map[i] = asciiLower(static_cast<unsigned char>(i));
+    }
+};
+const LowerTable kLower;
+
+// Long s (U+017F) and the Kelvin sign (U+212A) are the only letters outside
+// ASCII whose case folding is an ASCII letter.
+bool foldsOntoAscii(const unsigned char* s, size_t n)
+{
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (s[i] == 0xC5 && s[i + 1] == 0xBF)
+            return true;
+        if (s[i] == 0xE2 && i + 2 < n && s[i + 1] == 0x84 && s[i + 2] == 0xAA)
+            return true;
+    }
+    return false;
+}
+
+bool allAscii(const unsigned char* s, size_t n)
+{
+    unsigned char acc = 0;
+    for (size_t i = 0; i < n; ++i)
+        acc |= s[i];
+    return acc < 0x80;
+}
+
+inline bool equalFolded(const unsigned char* s, const std::string& lit)
+{
+    const size_t m = lit.size();
+    for (size_t i = 0; i < m; ++i) {
+        if (kLower.map[s[i]] != static_cast<unsigned char>(lit[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Compares in place, without a folded copy, where the bytes allow it:
+// 1 match, 0 no match, -1 undecided (text that needs folding).
+// With an ASCII literal, bytes of other letters can never equal a literal
+// byte, so the comparison works on the raw bytes unless the text holds one
+// of the two letters that fold onto ASCII.
+int LikePattern::asciiMatch(const unsigned char* s, size_t n) const
+{
+    const size_t m = m_literal.size();
+    if (!m_asciiLiteral)
+        return (m > 0 && allAscii(s, n)) ? 0 : -1; // ASCII never folds outside ASCII
+    if (!allAscii(s, n) && foldsOntoAscii(s, n))
+        return -1;
+    switch (m_kind) {
+    case Kind::Exact:
+        return n == m && equalFolded(s, m_literal);
+    case Kind::Prefix:
+        return n >= m && equalFolded(s, m_literal);
+    case Kind::Suffix:
+        return n >= m && equalFolded(s + n - m, m_literal);
+    case Kind::Contains: {
+        if (m == 0)
+            return 1;
+        if (n < m)
+            return 0;
+        const unsigned char first = static_cast<unsigned char>(m_literal[0]);
+        const unsigned char* end = s + n - m + 1;
+        for (const unsigned char* p = s; p < end; ++p) {
+            if (kLower.map[*p] == first && equalFolded(p, m_literal))
+                return 1;
+        }
+        return 0;
+    }
+    case Kind::General:
+        break;
+    }
+    return -1;
 }
 
 bool LikePattern::matches(const char* s, size_t n) const
 {
+    const auto* u = reinterpret_cast<const unsigned char*>(s);
+    if (m_kind != Kind::General) {
+        const int r = asciiMatch(u, n);
+        if (r >= 0)
+            return r == 1;
+    }
     thread_local std::string folded;
     folded.clear();
     foldUtf8(s, n, folded);

@@ -52,10 +52,12 @@ private:
         std::string literal;   // folded UTF-8
     };
     bool generalMatch(const std::string& s) const;
+    int asciiMatch(const unsigned char* s, size_t n) const;
     Kind m_kind = Kind::General;
     std::string m_literal;     // for Exact/Prefix/Suffix/Contains
     std::vector<Piece> m_pieces;
     bool m_valid = true;
+    bool m_asciiLiteral = false; // the literal of the simple shapes is ASCII
 };
 
 } // namespace ulvex::sql::text
