@@ -1,0 +1,455 @@
+#include "registry/TFrm_Cad_Cid.h"
+
+#include "data/module/TDM1.h"
+#include "data/recordwindow/KeyPreview.h"
+#include "data/recordwindow/RecordWindow.h"
+#include "widgets/dataaware/DBGrid.h"
+
+#include "app/core/AppContext.h"
+#include "app/core/Colors.h"
+#include "app/core/DialogService.h"
+#include "app/core/UFunction.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ulvex {
+
+namespace {
+
+constexpr qint32 kCorDados = 12639424; // 0xC0DCC0
+constexpr qint32 kCorOK = 255;         // 0x0000FF
+constexpr qint32 kCorNav = 15780518;   // 0xF0CAA6
+const QString kTabela = QStringLiteral("Municípios");
+
+void pinta(QWidget* panel, qint32 bgr)
+{
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, colorFromBgr(bgr));
+    panel->setPalette(pal);
+    panel->setBackgroundRole(QPalette::Window);
+    panel->setAutoFillBackground(true);
+}
+
+QPushButton* botao(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    QString plain = caption;
+    plain.remove(QLatin1Char('&'));
+    b->setFixedWidth(qMax(64, b->fontMetrics().horizontalAdvance(plain) + 24));
+    return b;
+}
+
+QToolButton* seta(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolTip(hint);
+    b->setMinimumSize(30, 28);
+    return b;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+} // namespace
+
+TFrm_Cad_Cid::TFrm_Cad_Cid(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("Frm_Cad_Cid"));
+    setWindowTitle(QStringLiteral("Cadastro de Cidades."));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Data panel: the edits in a row, the grid, the counter.
+    Painel_Dados = new QWidget(this);
+    Painel_Dados->setObjectName(QStringLiteral("Painel_Dados"));
+    pinta(Painel_Dados, kCorDados);
+    auto* dados = new QVBoxLayout(Painel_Dados);
+    dados->setContentsMargins(8, 8, 8, 6);
+    auto* edits = new QGridLayout;
+    edits->setHorizontalSpacing(6);
+    edits->setVerticalSpacing(2);
+    E_Cod = edit(Painel_Dados, "E_Cod");
+    E_Cod->setReadOnly(true);
+    E_Cod->setFixedWidth(70);
+    E_Cid = edit(Painel_Dados, "E_Cid");
+    E_Loc = edit(Painel_Dados, "E_Loc");
+    E_Reg = edit(Painel_Dados, "E_Reg");
+    E_Reg->setFixedWidth(80);
+    E_RegD = edit(Painel_Dados, "E_RegD");
+    const struct {
+        QLineEdit* edit;
+        const char* name;
+        QString caption;
+        int stretch;
+    } campos[] = {
+        {E_Cod, "Label1", QStringLiteral("Código:"), 0},
+        {E_Cid, "Label2", QStringLiteral("Nome da Cidade:"), 3},
+        {E_Loc, "Label3", QStringLiteral("Localidade:"), 2},
+        {E_Reg, "Label4", QStringLiteral("Regional:"), 0},
+        {E_RegD, "Label5", QStringLiteral("Regioanl DPF"), 2},
+    };
+    int coluna = 0;
+    for (const auto& c : campos) {
+        auto* label = new QLabel(c.caption, Painel_Dados);
+        label->setObjectName(QString::fromLatin1(c.name));
+        label->setBuddy(c.edit);
+        edits->addWidget(label, 0, coluna);
+        edits->addWidget(c.edit, 1, coluna);
+        edits->setColumnStretch(coluna, c.stretch);
+        ++coluna;
+    }
+    dados->addLayout(edits);
+    dados->addSpacing(6);
+    DBGCid = new DBGrid(Painel_Dados);
+    DBGCid->setObjectName(QStringLiteral("DBGCid"));
+    DBGCid->setReadOnly(true);
+    dados->addWidget(DBGCid, 1);
+    Lreg = new QLabel(QStringLiteral("00000"), Painel_Dados);
+    Lreg->setObjectName(QStringLiteral("Lreg"));
+    dados->addWidget(Lreg);
+    root->addWidget(Painel_Dados, 1);
+
+    // Confirmation panel.
+    Painel_OK = new QWidget(this);
+    Painel_OK->setObjectName(QStringLiteral("Painel_OK"));
+    pinta(Painel_OK, kCorOK);
+    auto* ok = new QHBoxLayout(Painel_OK);
+    ok->setContentsMargins(8, 6, 8, 6);
+    B_Conf = botao(Painel_OK, "B_Conf", QStringLiteral("Confirmar"));
+    B_Cancel = botao(Painel_OK, "B_Cancel", QStringLiteral("Cancelar"));
+    ok->addStretch();
+    ok->addWidget(B_Conf);
+    ok->addSpacing(40);
+    ok->addWidget(B_Cancel);
+    ok->addStretch();
+    root->addWidget(Painel_OK);
+
+    // Navigation panel: first, prior, next, last, then the commands.
+    Painel_Nav = new QWidget(this);
+    Painel_Nav->setObjectName(QStringLiteral("Painel_Nav"));
+    pinta(Painel_Nav, kCorNav);
+    auto* nav = new QHBoxLayout(Painel_Nav);
+    nav->setContentsMargins(8, 6, 8, 6);
+    nav->setSpacing(3);
+    SP_F = seta(Painel_Nav, "SP_F", QStyle::SP_MediaSkipBackward, QStringLiteral("Primeira"));
+    SP_P = seta(Painel_Nav, "SP_P", QStyle::SP_ArrowLeft, QStringLiteral("Anterior"));
+    SP_N = seta(Painel_Nav, "SP_N", QStyle::SP_ArrowRight, QStringLiteral("Próxima"));
+    SP_L = seta(Painel_Nav, "SP_L", QStyle::SP_MediaSkipForward, QStringLiteral("Última"));
+    B_Ins = botao(Painel_Nav, "B_Ins", QStringLiteral("&Incluir"));
+    B_Alt = botao(Painel_Nav, "B_Alt", QStringLiteral("&Alterar"));
+    B_Loc = botao(Painel_Nav, "B_Loc", QStringLiteral("&Localizar"));
+    B_Del = botao(Painel_Nav, "B_Del", QStringLiteral("&Deletar"));
+    BitBtn1 = botao(Painel_Nav, "BitBtn1", QStringLiteral("Refresh"));
+    B_sai = botao(Painel_Nav, "B_sai", QStringLiteral("&Sair"));
+    nav->addStretch();
+    for (QWidget* w : std::initializer_list<QWidget*>{SP_F, SP_P, SP_N, SP_L, B_Ins, B_Alt, B_Loc, B_Del,
+                                                      BitBtn1, B_sai})
+        nav->addWidget(w);
+    nav->addStretch();
+    root->addWidget(Painel_Nav);
+
+    connect(SP_F, &QToolButton::clicked, this, &TFrm_Cad_Cid::SP_FClick);
+    connect(SP_P, &QToolButton::clicked, this, &TFrm_Cad_Cid::SP_PClick);
+    connect(SP_N, &QToolButton::clicked, this, &TFrm_Cad_Cid::SP_NClick);
+    connect(SP_L, &QToolButton::clicked, this, &TFrm_Cad_Cid::SP_LClick);
+    connect(B_Ins, &QPushButton::clicked, this, &TFrm_Cad_Cid::B_InsClick);
+    connect(B_Alt, &QPushButton::clicked, this, &TFrm_Cad_Cid::B_AltClick);
+    connect(B_Conf, &QPushButton::clicked, this, &TFrm_Cad_Cid::B_ConfClick);
+    connect(B_Cancel, &QPushButton::clicked, this, &TFrm_Cad_Cid::B_CancelClick);
+    connect(B_Del, &QPushButton::clicked, this, &TFrm_Cad_Cid::B_DelClick);
+    connect(B_Loc, &QPushButton::clicked, this, &TFrm_Cad_Cid::B_LocClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFrm_Cad_Cid::BitBtn1Click);
+    connect(B_sai, &QPushButton::clicked, this, &QDialog::close);
+    // The edits follow the grid on a double click or a character typed in it.
+    connect(DBGCid, &DBGrid::doubleClicked, this, [this] {
+        limpa();
+        carrega();
+    });
+    connect(DBGCid, &DBGrid::characterTyped, this, [this] {
+        limpa();
+        carrega();
+    });
+
+    if (TDM1* dm = ctx.dm()) {
+        DBGCid->setDataset(dm->QCid);
+        DBGCid->setColumns({{QStringLiteral("CodCid"), QStringLiteral("Código"), 60},
+                            {QStringLiteral("Município"), QString(), 200},
+                            {QStringLiteral("Localidade"), QString(), 140},
+                            {QStringLiteral("Regional"), QString(), 70},
+                            {QStringLiteral("Regional DPF"), QString(), 140}});
+    }
+
+    // The main window's popup, for the panel colour.
+    if (QWidget* principal = ctx.mainWindow()) {
+        if (QMenu* pm1 = principal->findChild<QMenu*>(QStringLiteral("PM1"))) {
+            setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(this, &QWidget::customContextMenuRequested, pm1,
+                    [this, pm1](const QPoint& pos) { pm1->popup(mapToGlobal(pos)); });
+        }
+    }
+
+    // Enter in a one-line field moves to the next control; no other keys.
+    m_keys = new KeyPreview(this, [this](QKeyEvent* e, QWidget* focus) {
+        return KeyPreview::enterAsTab(this, e, focus);
+    });
+
+    // Created: browse layout, edits disabled.
+    setModo(0);
+    layoutNavegacao();
+    resize(720, 480);
+    ctx.registerWindow(QStringLiteral("TFrm_Cad_Cid"), this);
+}
+
+TFrm_Cad_Cid::~TFrm_Cad_Cid()
+{
+    m_ctx.unregisterWindow(QStringLiteral("TFrm_Cad_Cid"), this);
+}
+
+void TFrm_Cad_Cid::abrir(AppContext& ctx, QWidget* parent)
+{
+    TFrm_Cad_Cid janela(ctx, parent);
+    janela.exec();
+}
+
+int TFrm_Cad_Cid::modo() const
+{
+    return B_Conf->property("tag").toInt();
+}
+
+void TFrm_Cad_Cid::setModo(int modo)
+{
+    B_Conf->setProperty("tag", modo);
+}
+
+void TFrm_Cad_Cid::setEditsEnabled(bool enabled, bool withCode)
+{
+    for (QLineEdit* e : {E_Cid, E_Loc, E_Reg, E_RegD})
+        e->setEnabled(enabled);
+    E_Cod->setEnabled(enabled && withCode);
+}
+
+void TFrm_Cad_Cid::layoutNavegacao()
+{
+    Painel_OK->setEnabled(false);
+    Painel_OK->hide();
+    Painel_Nav->setEnabled(true);
+    Painel_Nav->show();
+    setEditsEnabled(false, false);
+}
+
+void TFrm_Cad_Cid::limpa()
+{
+    for (QLineEdit* e : {E_Cod, E_Cid, E_Loc, E_Reg, E_RegD})
+        e->clear();
+}
+
+void TFrm_Cad_Cid::carrega()
+{
+    TDM1* dm = m_ctx.dm();
+    if (!dm)
+        return;
+    UFunction::Muda_Cursor(QStringLiteral("Sql"));
+    Dataset* q = dm->QCid;
+    if (dm->Existe_Campo(QStringLiteral("CodCid"), q))
+        E_Cod->setText(q->text(QStringLiteral("CodCid")));
+    E_Cid->setText(q->text(QStringLiteral("Município")));
+    E_Loc->setText(q->text(QStringLiteral("Localidade")));
+    E_Reg->setText(q->text(QStringLiteral("Regional")));
+    E_RegD->setText(q->text(QStringLiteral("Regional DPF")));
+    UFunction::Muda_Cursor(QStringLiteral("Normal"));
+    const qint64 count = q->recordCount();
+    Lreg->setText(QStringLiteral("Registro ") + QString::number(count > 0 ? q->recNo() : 0)
+                  + QStringLiteral(" de ") + QString::number(count));
+}
+
+// ---------------------------------------------------------------- operations
+
+void TFrm_Cad_Cid::SP_FClick()
+{
+    if (TDM1* dm = m_ctx.dm())
+        dm->QCid->first();
+    limpa();
+    carrega();
+}
+
+void TFrm_Cad_Cid::SP_PClick()
+{
+    if (TDM1* dm = m_ctx.dm())
+        dm->QCid->prior();
+    limpa();
+    carrega();
+}
+
+void TFrm_Cad_Cid::SP_NClick()
+{
+    if (TDM1* dm = m_ctx.dm())
+        dm->QCid->next();
+    limpa();
+    carrega();
+}
+
+void TFrm_Cad_Cid::SP_LClick()
+{
+    if (TDM1* dm = m_ctx.dm())
+        dm->QCid->last();
+    limpa();
+    carrega();
+}
+
+void TFrm_Cad_Cid::B_InsClick()
+{
+    Painel_OK->show();
+    Painel_OK->setEnabled(true);
+    Painel_Nav->hide();
+    Painel_Nav->setEnabled(false);
+    setEditsEnabled(true, false);
+    DBGCid->setEnabled(false);
+    limpa();
+    E_Cid->setFocus();
+    setModo(1);
+}
+
+void TFrm_Cad_Cid::B_AltClick()
+{
+    Painel_OK->show();
+    Painel_OK->setEnabled(true);
+    Painel_Nav->hide();
+    Painel_Nav->setEnabled(false);
+    setEditsEnabled(true, true); // E_Cod stays read-only
+    E_Cid->setFocus();
+    setModo(2);
+}
+
+void TFrm_Cad_Cid::B_ConfClick()
+{
+    TDM1* dm = m_ctx.dm();
+    if (!dm)
+        return;
+    const QStringList nomes{QStringLiteral("Município"), QStringLiteral("Regional"),
+                            QStringLiteral("[Regional DPF]"), QStringLiteral("Localidade")};
+    const QStringList valores{E_Cid->text(), E_Reg->text(), E_RegD->text(), E_Loc->text()};
+    if (modo() == 1) {
+        dm->QCid->close();
+        if (dm->Insere_Registro(kTabela, nomes, valores))
+            m_ctx.fn().Mensagem(QStringLiteral("Gravado com sucesso!"));
+        else
+            m_ctx.fn().Mensagem(QStringLiteral("Erro na gravação. Tente novamente."));
+    } else if (modo() == 2) {
+        dm->QCid->close();
+        if (dm->Altera_Registro(kTabela, QStringLiteral("CodCid"), nomes, valores, E_Cod->text()))
+            m_ctx.fn().Mensagem(QStringLiteral("Alterado com sucesso!"));
+        else
+            m_ctx.fn().Mensagem(QStringLiteral("Erro na gravação. Tente novamente."));
+    }
+    dm->Abre_Municipios();
+    layoutNavegacao();
+    setModo(0);
+    DBGCid->setEnabled(true);
+    limpa();
+    carrega();
+}
+
+void TFrm_Cad_Cid::B_CancelClick()
+{
+    layoutNavegacao();
+    DBGCid->setEnabled(true);
+    setModo(0);
+    limpa();
+    carrega();
+}
+
+void TFrm_Cad_Cid::B_DelClick()
+{
+    const QString resposta = m_ctx.dialogs().input(this, QStringLiteral("Senha"),
+                                                   QStringLiteral("Entre com a Senha de Autorização."),
+                                                   QString());
+    if (!RecordWindow::senhaConfere(resposta))
+        return;
+    const auto sim = m_ctx.dialogs().question(
+        this, QString::fromLatin1(kTituloAplicacao), QStringLiteral("Confima Exclusão desta Cadastro ?"),
+        DialogService::Yes | DialogService::No, DialogService::No, DialogService::No);
+    if (sim != DialogService::Yes)
+        return;
+    TDM1* dm = m_ctx.dm();
+    if (dm && dm->Apaga_Registros(kTabela, QStringLiteral("CodCid"), E_Cod->text()))
+        m_ctx.fn().Mensagem(QStringLiteral("Deletado com Sucesso"));
+}
+
+void TFrm_Cad_Cid::B_LocClick()
+{
+    const QString padrao = QStringLiteral("Informação a Ser Procurada");
+    const QString resposta = m_ctx.dialogs().input(this, QStringLiteral("Localizar"),
+                                                   QStringLiteral("Entre com Algum Dado da Cidade."), padrao);
+    UFunction::Muda_Cursor(QStringLiteral("Sql"));
+    TDM1* dm = m_ctx.dm();
+    if (resposta != padrao && dm) {
+        if (!dm->Procura_Registros(kTabela, QStringLiteral("todos"), dm->QCid, nullptr, resposta)) {
+            UFunction::Muda_Cursor(QStringLiteral("Normal"));
+            m_ctx.fn().Mensagem(QStringLiteral("Esta Cidade não foi Encontrada."));
+            dm->Abre_Municipios();
+        }
+    }
+    limpa();
+    carrega();
+    UFunction::Muda_Cursor(QStringLiteral("Normal"));
+}
+
+void TFrm_Cad_Cid::BitBtn1Click()
+{
+    DBGCid->setEnabled(true);
+    if (TDM1* dm = m_ctx.dm())
+        dm->Abre_Municipios();
+    limpa();
+    carrega();
+}
+
+// ---------------------------------------------------------------- events
+
+void TFrm_Cad_Cid::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    const int cor = m_ctx.config().colour(QStringLiteral("Frm_Cad_Cid_Painel_Dados"));
+    pinta(Painel_Dados, cor != 101 ? cor : kCorDados);
+    if (TDM1* dm = m_ctx.dm())
+        dm->Abre_Municipios();
+    limpa();
+    carrega();
+    layoutNavegacao();
+}
+
+void TFrm_Cad_Cid::keyPressEvent(QKeyEvent* event)
+{
+    // No shortcut keys: Esc and Enter do not close the window.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace ulvex

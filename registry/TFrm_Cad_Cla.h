@@ -1,0 +1,367 @@
+#pragma once
+
+// The registry window: one station case at a time on the page "Cadastro",
+// the case list and the search result on two grid pages, the case's related
+// records on the page "Histórico" and the inspected entities that resemble
+// the case on the last page.
+//
+// The case controls are not bound to the list: a new case is one INSERT built
+// by the data module from the controls, a change one UPDATE naming only the
+// columns whose controls were changed, a deletion the DELETEs of the case's
+// child rows and of the case, in one transaction.
+//
+// The code is split by concern:
+//   TFrm_Cad_Cla_Layout.cpp    building the controls, resize layout
+//   TFrm_Cad_Cla.cpp           showing, loading, navigation, searches, sorting, keys
+//   TFrm_Cad_Cla_Edicao.cpp    new case, change, confirmation, cancel, deletion
+//   TFrm_Cad_Cla_Historico.cpp related-record grids, date popup, inspected entities
+
+#include "data/module/TDM1.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+
+namespace ulvex {
+
+class AppContext;
+class DBGrid;
+class DBLookupComboBox;
+class Dataset;
+class KeyPreview;
+
+class TFrm_Cad_Cla : public QDialog, public JanelaCadastro {
+    Q_OBJECT
+public:
+    static constexpr const char* kCaption = "Cadastro de Entidades Clandestinas.";
+    static constexpr const char* kTabela = "Cadastro de Clandestinas";
+    // Context name of the window in `Tela_Ativa`.
+    static constexpr const char* kTela = "CadCla";
+
+    // Modes, kept in the tag of B_Conf.
+    enum Modo { Navegacao = 0, Inclusao = 1, Alteracao = 2 };
+
+    explicit TFrm_Cad_Cla(AppContext& ctx, QWidget* parent = nullptr);
+    ~TFrm_Cad_Cla() override;
+
+    // The menu command: creates the window, shows it modally and frees it.
+    static void executar(AppContext& ctx, QWidget* parent);
+
+    AppContext& context() const { return m_ctx; }
+
+    // ---------------------------------------------------------------- components
+    QMenuBar* MainMenu;
+    QMenu* Arquivo1;
+    QAction* Novo1;
+    QAction* Abrir1;
+    QAction* Savar1;
+    QAction* SavarComo1;
+    QAction* ImprimirPasta1;
+    QAction* ImprimirHistrico1;
+    QAction* ImprimirEtiqueta1;
+    QAction* Sair1;
+    QMenu* Editar1;
+    QAction* Desfazer1;
+    QAction* Recortar1;
+    QAction* Copiar1;
+    QAction* Colar1;
+    QAction* Fontes1;
+    QMenu* Linguagem1;
+    QAction* English1;
+    QAction* French1;
+    QAction* German1;
+    QMenu* Correes1;
+    QAction* UlvexCodCid1;
+    QMenu* Ajuda1;
+    QAction* Sobre1;
+
+    QTabWidget* Pag_Control;
+    QWidget* PagDados;
+    QWidget* Pag_His;
+    QWidget* Pag_LG;
+    QWidget* PagPesquisa;
+    QWidget* H_Fiscalizada;
+
+    // Page "Cadastro".
+    QWidget* Painel_Dados;
+    QGroupBox* GB_DE;
+    QLineEdit* E_Nome;
+    QLineEdit* E_Freq;
+    QLineEdit* E_Canal;
+    QLineEdit* E_Pot;
+    QLabel* LWatts;
+    QLineEdit* E_End;
+    QLineEdit* E_Bairro;
+    DBLookupComboBox* DBL_Cid;
+    QComboBox* E_Cid;
+    QLineEdit* E_Cep;
+    QLineEdit* E_Fone;
+    QComboBox* tip;
+    QFrame* Panel6;
+    QLabel* L_Cod;
+    QLabel* L_pasta;
+    QDateEdit* Dt_Ini;
+    QDateEdit* Dt_Vis;
+    QComboBox* CBcrit;
+    QComboBox* Sit;
+    QLineEdit* E_Lacre;
+    DBLookupComboBox* DBLFab;
+    QLineEdit* E_Fab;
+    QLineEdit* E_Mov;
+    QCheckBox* Lac;
+    QCheckBox* AJ;
+    QWidget* Painel_His;
+    QGroupBox* GB_his;
+    QTextEdit* MHis;
+    QWidget* Painel_OK;
+    QGroupBox* GB_Conf;
+    QPushButton* B_Conf;
+    QPushButton* B_Cancel;
+    QWidget* Painel_Nav;
+    QGroupBox* GB_C;
+    QFrame* PQuant;
+    QLabel* LReg;
+    QToolButton* SP_F;
+    QToolButton* SP_P;
+    QToolButton* SP_N;
+    QToolButton* SP_L;
+    QPushButton* B_Ins;
+    QPushButton* B_Alt;
+    QPushButton* B_Loc;
+    QPushButton* BtnLocPasta;
+    QPushButton* BtnFiltrar;
+    QPushButton* B_Del;
+    QPushButton* BtnRefreh;
+    QPushButton* B_sai;
+    QStatusBar* StatusBar;
+    QLabel* StatusPanel[3];
+
+    // Page "Histórico".
+    QWidget* PainelHis;
+    QLabel* LNome;
+    QGroupBox* GBFinal;
+    QGroupBox* GBOficio;
+    QGroupBox* GBVistoria;
+    DBGrid* DBFiscal;
+    DBGrid* DBNovaD;
+    DBGrid* DBODPF;
+    DBGrid* DBOEmissora;
+    DBGrid* DBOreclama;
+    DBGrid* DBRepresenta;
+    DBGrid* DBVistoPrevia;
+    QMenu* Menudata;
+    QAction* InserirData1;
+    QAction* AlterarData1;
+
+    // Page "Lista Geral".
+    DBGrid* LGeral;
+    QWidget* Panel8;
+    QFrame* PQuant1;
+    QLabel* LRegLG;
+
+    // Page "Pesquisa".
+    QWidget* P_Loc;
+    DBGrid* DBLoc;
+    QWidget* Painel_Pesq;
+    QPushButton* BtnFechar;
+    QFrame* PQuant2;
+    QLabel* LReg_p;
+
+    // Page "Histórico das Fiscalizações".
+    DBGrid* DBGrid2;
+    QWidget* Panel2;
+
+    // ---------------------------------------------------------------- state
+    Modo modo() const;
+    bool filtroAtivo = false;
+    QString sqlFiltro;
+    QString ordemAtual = QStringLiteral("Contador");
+    qint64 contadorSalvo = -1;
+    // The pending update: column names and values, filled by montaAlteracoes.
+    QStringList camposAlterados;
+    QStringList valoresAlterados;
+
+    // Related records: the grid last entered (1 to 7, 0 none), the date
+    // dialog's mode ("INSERIR" or "UPDATE"), the date and text of the cell
+    // being changed, the `ID` of the complaint row being changed.
+    int gradeAtiva = 0;
+    QString modoData;
+    QDate dataAntiga;
+    QString dataAntigaTexto;
+    QString idDenuncia;
+    // The selected cell of the active grid when the popup was used: its
+    // field and text, and for the new complaints the row's two dates.
+    QString celulaCampo;
+    QString celulaTexto;
+    QString denunciaData;
+    QString finalizacaoData;
+
+    // Changed marks.
+    bool alterado(const QWidget* control) const { return m_alterados.contains(control); }
+    QStringList controlesAlterados() const;
+    void zeraAlteracoes();
+
+    // The values the shown case had in `Cadastro de Clandestinas`.
+    QVariant valorDoCaso(const QString& coluna) const;
+    qint64 contadorDoCaso() const { return m_contadorCaso; }
+
+    // ---------------------------------------------------------------- operations
+    void limpaCampos();
+    void carregaPasta();
+    void carregaHistorico();
+    void historicoFiscalizacoes();
+    void mostraPesquisa();
+    void montaAlteracoes();
+    // Browse layout (panels, lookups) and the edit layout of a new or changed case.
+    void layoutNavegacao();
+    void layoutEdicao();
+    void atualizaContadores();
+
+    void SP_FClick();
+    void SP_PClick();
+    void SP_NClick();
+    void SP_LClick();
+    void B_InsClick();
+    void B_AltClick();
+    void B_ConfClick();
+    void B_CancelClick();
+    void B_DelClick();
+    void B_LocClick();
+    void BtnLocPastaClick();
+    void BtnFiltrarClick();
+    void BtnRefrehClick();
+    void BtnFecharClick();
+    void LGeralCellClick();
+    void DBLocCellClick();
+    void LGeralTitleClick(const QString& field);
+    void DBLocTitleClick(const QString& field);
+    // The related-record popup "Menudata".
+    void InserirDataClick();
+    void AlterarDataClick();
+    // The dataset of a related-record grid (1 to 7); null for another number.
+    Dataset* datasetDaGrade(int grade) const;
+    DBGrid* grade(int numero) const;
+    // Reopens the dataset of a related-record grid on the shown case.
+    void reabreGrade(int grade);
+    // Prior-inspection date of the shown case, and its colour.
+    void atualizaDataVistoria();
+
+    // ---------------------------------------------------------------- search window
+    // The search window is opened through this hook when it is installed.
+    using SearchOpener = std::function<void(TFrm_Cad_Cla& window)>;
+    static void setSearchOpener(SearchOpener opener);
+    // Ready mark of BtnFiltrar (its tag): 1 while the search window may be opened.
+    int filtroPronto() const;
+    // The search window's filter found rows: QUlvex holds them and `selecao`
+    // is their selection without ordering.
+    void filtroEncontrado(const QString& selecao);
+    // The filter found nothing: back to the full list on page "Cadastro".
+    void filtroVazio();
+    // The search window was left or closed.
+    void pesquisaFechada();
+    void setCorFiltrar(bool vermelho);
+    void setCorQuantidade(bool vermelho);
+
+    // ---------------------------------------------------------------- JanelaCadastro
+    void mostrarCodigo(const QString& contador) override;
+    void corDataVistoria(const QColor& cor) override;
+    void cancelarAlteracao() override;
+    void substituirHistorico(const QString& texto) override;
+    void salvarHistorico(const QString& titulo) override;
+
+    // The values of the controls for the station insert.
+    DadosClandestina dadosDoCaso() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
+
+private:
+    // Layout.
+    void criaMenu();
+    void criaPaginaCadastro();
+    void criaPaginaHistorico();
+    void criaPaginaLista();
+    void criaPaginaPesquisa();
+    void criaPaginaFiscalizadas();
+    void ajustaLayout();
+    void posicionaConfirmacao();
+    void paginaMudou(int index);
+
+    // Loading.
+    void carregaCriterios();
+    void selecionaCriterio(const QVariant& codigo);
+    QString codigoCriterio(const QString& definicao) const;
+    QString definicaoCriterio(const QVariant& codigo);
+    void reabreCadastro();
+    // Moves QUlvex to the shown case; reloads the full list first when the
+    // case is not in the rows it holds. False when the case no longer exists.
+    bool sincronizaCaso();
+    bool localizaPasta(const QString& pasta);
+    bool localizaContador(qint64 contador);
+    void semFiltro();
+    void usar(const char* cursor) const;
+
+    // Keys and changed marks.
+    bool trataTecla(QKeyEvent* event, QWidget* focus);
+    void instalaMarcas();
+    void saiuDoControle(QWidget* control);
+    void controleMudou(QWidget* control);
+    void marca(const QWidget* control) { m_alterados.insert(control); }
+    void desmarca(const QWidget* control) { m_alterados.remove(control); }
+    void guardaExibido();
+
+    // Editing.
+    bool confirmaCampos();
+    void aposConfirmar();
+    void excluiPasta();
+    QString tipoSelecionado() const;
+
+    // Related records.
+    void instalaGrades();
+    void gradeEntrou(int numero);
+    bool capturaCelula(int numero, bool alterar);
+
+    AppContext& m_ctx;
+    TDM1* m_dm;
+    KeyPreview* m_keys = nullptr;
+    QSet<const QWidget*> m_alterados;
+    // What carregaPasta put into each control, to tell a user's change.
+    QHash<const QWidget*, QVariant> m_exibido;
+    QHash<QString, QVariant> m_caso; // the shown case's columns, by folded name
+    qint64 m_contadorCaso = -1;
+    bool m_carregando = false;
+    QString m_telaAnterior;
+    bool m_mostrado = false;
+    QStringList m_codigosCriterio; // `Critérios` code of each CBcrit item
+};
+
+} // namespace ulvex
