@@ -13,7 +13,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace ulvex::sql {
 
@@ -231,8 +233,25 @@ QString quoteIdent(const QString& name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+// A reader that holds a statement open between calls (a cursor).
+class Reader {
+public:
+    virtual ~Reader() = default;
+    // Ends the open statement, so that the connection's snapshot moves on.
+    virtual void letGo() = 0;
+};
+
 struct Connection {
     sqlite3* db = nullptr;
+    std::vector<Reader*> readers;
+    // Before anything else runs on the connection: a statement left open by a
+    // cursor would keep the connection on an old snapshot of the file, so it
+    // would neither see other workstations' rows nor be allowed to write.
+    void releaseReaders()
+    {
+        for (Reader* r : readers)
+            r->letGo();
+    }
     QString path;
     bool wal = false;
     std::shared_ptr<const Catalog> catalog;
@@ -411,15 +430,23 @@ QList<ColumnInfo> describe(const Connection& conn, sqlite3_stmt* stmt, const Typ
 
 // ---------------------------------------------------------------- cursor
 
-class SqliteCursor : public Cursor {
+class SqliteCursor : public Cursor, public Reader {
 public:
     SqliteCursor(std::shared_ptr<Connection> conn, QString sql, QVariantList binds, QList<ColumnInfo> cols,
                  bool hasLimit)
         : m_conn(std::move(conn)), m_sql(std::move(sql)), m_binds(std::move(binds)), m_cols(std::move(cols)),
           m_hasLimit(hasLimit)
     {
+        m_conn->readers.push_back(this);
     }
-    ~SqliteCursor() override { close(); }
+    ~SqliteCursor() override
+    {
+        close();
+        auto& r = m_conn->readers;
+        r.erase(std::remove(r.begin(), r.end(), static_cast<Reader*>(this)), r.end());
+    }
+
+    void letGo() override { close(); }
 
     const QList<ColumnInfo>& columns() const override { return m_cols; }
 
@@ -427,6 +454,12 @@ public:
     {
         if (m_count >= 0)
             return m_count;
+        m_conn->releaseReaders();
+        // Before any page was read: one pass counts the rows and keeps the first page.
+        if (m_next == 0 && !m_step) {
+            if (countWithFirstPage())
+                return m_count;
+        }
         sqlite3_stmt* stmt = nullptr;
         const QByteArray sql = (QStringLiteral("SELECT count(*) FROM (") + m_sql + QLatin1Char(')')).toUtf8();
         if (sqlite3_prepare_v2(m_conn->db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
@@ -442,8 +475,19 @@ public:
         rows->clear();
         if (offset < 0 || count < 0)
             return Status::error(QStringLiteral("Posição de leitura inválida."));
+        // Rows kept by the counting pass.
+        if (offset < m_first.size() && (offset + count <= m_first.size() || m_firstIsAll)) {
+            const qint64 end = qMin<qint64>(offset + count, m_first.size());
+            for (qint64 i = offset; i < end; ++i)
+                rows->append(m_first.at(i));
+            return {};
+        }
+        if (m_firstIsAll && offset >= m_first.size())
+            return {};
         if (m_done && offset >= m_next && m_step)
             return {};
+        if (!m_step)
+            m_conn->releaseReaders();
         if (!m_step || offset != m_next) {
             Status st = reopen(offset);
             if (!st)
@@ -470,11 +514,10 @@ public:
             rows->append(std::move(row));
             ++m_next;
         }
-        // Without WAL an open read would keep writers out: let go between fetches.
-        if (!m_conn->wal && m_step && !m_done) {
-            sqlite3_finalize(m_step);
-            m_step = nullptr;
-        }
+        // Without WAL an open read would keep other workstations from writing:
+        // let go between fetches.
+        if (!m_conn->wal && m_step && !m_done)
+            close();
         return {};
     }
 
@@ -484,6 +527,40 @@ private:
         if (m_step)
             sqlite3_finalize(m_step);
         m_step = nullptr;
+    }
+
+    bool countWithFirstPage()
+    {
+        constexpr int kFirstPage = 200;
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray utf8 = m_sql.toUtf8();
+        if (sqlite3_prepare_v2(m_conn->db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+            return false;
+        if (!bindAll(stmt, m_binds)) {
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        QList<Row> first;
+        qint64 n = 0;
+        int rc;
+        const int cols = int(m_cols.size());
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (n < kFirstPage) {
+                Row row;
+                row.reserve(cols);
+                for (int i = 0; i < cols; ++i)
+                    row.append(readValue(stmt, i, m_cols.at(i).type));
+                first.append(std::move(row));
+            }
+            ++n;
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            return false;
+        m_first = std::move(first);
+        m_firstIsAll = n == m_first.size();
+        m_count = n;
+        return true;
     }
 
     Status reopen(qint64 offset)
@@ -521,6 +598,8 @@ private:
     qint64 m_next = 0;
     qint64 m_count = -1;
     bool m_done = false;
+    QList<Row> m_first;        // first rows, kept by the counting pass
+    bool m_firstIsAll = false; // m_first holds every row
 };
 
 // ---------------------------------------------------------------- backend
@@ -536,6 +615,7 @@ public:
 
     qint64 schemaVersion() override
     {
+        m_conn->releaseReaders();
         sqlite3_stmt* stmt = nullptr;
         qint64 v = -1;
         if (sqlite3_prepare_v2(m_conn->db, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK
@@ -547,6 +627,7 @@ public:
 
     Status loadCatalog(Catalog* out) override
     {
+        m_conn->releaseReaders();
         out->tables.clear();
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(m_conn->db,
@@ -601,6 +682,7 @@ public:
 
     Status execute(const QString& sql, const QVariantList& binds, ExecResult* result) override
     {
+        m_conn->releaseReaders();
         sqlite3_stmt* stmt = nullptr;
         Status st = prepare(sql, &stmt);
         if (!st)
@@ -630,6 +712,7 @@ public:
 
     Status query(const QString& sql, const QVariantList& binds, const TypeHints& hints, ResultSet* out) override
     {
+        m_conn->releaseReaders();
         out->columns.clear();
         out->rows.clear();
         sqlite3_stmt* stmt = nullptr;
@@ -693,6 +776,7 @@ public:
 private:
     Status run(const char* sql)
     {
+        m_conn->releaseReaders();
         char* err = nullptr;
         const int rc = sqlite3_exec(m_conn->db, sql, nullptr, nullptr, &err);
         sqlite3_free(err);

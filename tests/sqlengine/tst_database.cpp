@@ -38,6 +38,8 @@ private slots:
     void cursorWithTop();
     void writeTransaction();
     void twoConnections();
+    void halfReadCursorDoesNotPinTheFile();
+    void countThenPages();
     void catalogFollowsOtherConnections();
     void stockToolReadsAndWrites();
 
@@ -389,6 +391,81 @@ void DatabaseTest::twoConnections()
     QVERIFY(b->execute(QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (4, 'DESATIVADO')")).ok());
     QVERIFY(a->query(QStringLiteral("select count(*) from Clan_Resultado"), &rs).ok());
     QCOMPARE(rs.value(0, 0).toInt(), 4);
+}
+
+void DatabaseTest::halfReadCursorDoesNotPinTheFile()
+{
+    const QString file = path("shared.db");
+    auto a = fixture::create(file, false);
+    QVERIFY(a);
+    QVERIFY(a->beginWrite().ok());
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(a->execute(QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (:c, 'X')"),
+                           {{QStringLiteral("c"), QString::number(i)}}).ok());
+    QVERIFY(a->commit().ok());
+    Status st;
+    auto b = Database::open(file, {}, &st);
+    QVERIFY(b);
+
+    // A reads the first page of a long list and stops there.
+    auto c = a->openCursor(QStringLiteral("select Codigo from Clan_Resultado order by Codigo"), {}, &st);
+    QVERIFY(c);
+    QList<Row> rows;
+    QVERIFY(c->fetch(0, 50, &rows).ok());
+    // Another workstation writes meanwhile.
+    QVERIFY(b->execute(QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (1000, 'B')")).ok());
+    // A sees it and may write after it.
+    ResultSet rs;
+    QVERIFY(a->query(QStringLiteral("select count(*) from Clan_Resultado"), &rs).ok());
+    QCOMPARE(rs.value(0, 0).toInt(), 301);
+    st = a->execute(QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (1001, 'A')"));
+    QVERIFY2(st.ok(), qPrintable(st.message()));
+    QVERIFY(a->beginWrite().ok());
+    QVERIFY(a->commit().ok());
+    // The cursor goes on where it stopped.
+    QVERIFY(c->fetch(50, 10, &rows).ok());
+    QCOMPARE(rows.first().at(0).toInt(), 50);
+}
+
+void DatabaseTest::countThenPages()
+{
+    auto db = fixture::create(path("m.db"), false);
+    QVERIFY(db);
+    QVERIFY(db->beginWrite().ok());
+    for (int i = 0; i < 450; ++i)
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (:c, :r)"),
+                            {{QStringLiteral("c"), QString::number(i)}, {QStringLiteral("r"), QStringLiteral("R%1").arg(i)}})
+                    .ok());
+    QVERIFY(db->commit().ok());
+    struct Case {
+        QString statement;
+        qint64 count;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("select Codigo, Resultado from Clan_Resultado order by Codigo"), 450},
+        {QStringLiteral("select Codigo, Resultado from Clan_Resultado where Codigo < 7 order by Codigo"), 7},
+        {QStringLiteral("select distinct Codigo, Resultado from Clan_Resultado where Resultado like 'r1%' order by Codigo"), 111},
+        {QStringLiteral("select Codigo, Resultado from Clan_Resultado where Codigo < 0"), 0},
+    };
+    for (const Case& k : cases) {
+        Status st;
+        auto c = db->openCursor(k.statement, {}, &st);
+        QVERIFY(c);
+        QCOMPARE(c->rowCount(), k.count);
+        // Pages across the rows the count kept and beyond: the same rows as one read.
+        ResultSet all;
+        QVERIFY(db->query(k.statement, &all).ok());
+        QList<Row> got;
+        for (qint64 off = 0; off < k.count + 30; off += 30) {
+            QList<Row> page;
+            QVERIFY(c->fetch(off, 30, &page).ok());
+            got += page;
+        }
+        QCOMPARE(got, all.rows);
+        QList<Row> page;
+        QVERIFY(c->fetch(190, 20, &page).ok());
+        QCOMPARE(page, all.rows.mid(190, 20));
+    }
 }
 
 void DatabaseTest::catalogFollowsOtherConnections()
