@@ -63,8 +63,9 @@ void TUCRun::run()
     while (!isInterruptionRequested()) {
         if (m_userControl->connection().IsConnected()) {
             // BeginLogin runs once, on the main thread; it stops this poller.
-            QMetaObject::invokeMethod(m_userControl, &TUserControl::BeginLogin,
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_userControl, [uc = m_userControl] { uc->autoStartLogin(); },
+                Qt::QueuedConnection);
             return;
         }
         msleep(50);
@@ -158,6 +159,18 @@ bool TUserControl::runLogin()
     const bool ok = m_ui->login(*this);
     m_loggingIn = false;
     return ok && isLoggedIn();
+}
+
+void TUserControl::disableAutoStart()
+{
+    m_autoStart = false;
+    stopPoller();
+}
+
+void TUserControl::autoStartLogin()
+{
+    if (m_autoStart)
+        BeginLogin();
 }
 
 void TUserControl::BeginLogin()

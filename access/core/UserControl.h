@@ -145,6 +145,9 @@ public:
 
     // Start: tables, initial administrator, login, main-menu rights. Runs once.
     void BeginLogin();
+    // Stops the poller that starts the login as soon as the users database
+    // is connected (the main window then starts it when first shown).
+    void disableAutoStart();
     bool loginStarted() const { return m_loginStarted; }
     // Log-off: locks every registered window, asks for a new login and
     // applies the main-menu rights.
@@ -202,6 +205,8 @@ signals:
     void loggedOff();
 
 private:
+    friend class TUCRun;
+    void autoStartLogin();
     void init();
     void stopPoller();
     bool runLogin();
@@ -219,6 +224,7 @@ private:
     TUCRun* m_poller = nullptr;
     std::function<QString()> m_pathProvider;
     bool m_loginStarted = false;
+    bool m_autoStart = true;
     bool m_loggingIn = false;
     bool m_prepared = false;
 };

@@ -1,0 +1,240 @@
+#include "access/gui/TViewLog.h"
+
+#include "access/core/UserControl.h"
+#include "access/gui/AccessLook.h"
+#include "app/core/AppContext.h"
+#include "app/core/DialogService.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace ulvex {
+
+namespace {
+
+const QString kDateTimeFormat = QStringLiteral("dd/MM/yyyy hh:mm:ss");
+
+} // namespace
+
+const QStringList& TViewLog::levelNames()
+{
+    static const QStringList names = {QStringLiteral("Low"), QStringLiteral("Normal"),
+                                      QStringLiteral("High"), QStringLiteral("Critic")};
+    return names;
+}
+
+TViewLog::TViewLog(TUserControl& core, QWidget* parent) : QDialog(parent), m_core(core)
+{
+    setObjectName(QStringLiteral("ViewLog"));
+    setWindowTitle(QStringLiteral("Segurança"));
+    setModal(true);
+    resize(696, 510);
+    setSizeGripEnabled(true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(look::headerStrip(this, look::Icon::Log, QStringLiteral("Log do Sistema")));
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    auto* filters = new QWidget(splitter);
+    filters->setObjectName(QStringLiteral("Panel1"));
+    auto* f = new QVBoxLayout(filters);
+    f->setContentsMargins(8, 8, 8, 8);
+    f->setSpacing(4);
+    auto label = [&](const QString& name, const QString& text) {
+        auto* l = new QLabel(text, filters);
+        l->setObjectName(name);
+        f->addWidget(l);
+        return l;
+    };
+    label(QStringLiteral("lbUsuario"), QStringLiteral("Usuário :"));
+    m_usuario = new QComboBox(filters);
+    m_usuario->setObjectName(QStringLiteral("ComboUsuario"));
+    f->addWidget(m_usuario);
+    f->addSpacing(6);
+    label(QStringLiteral("lbData"), QStringLiteral("Data :"));
+    m_data1 = new QDateTimeEdit(filters);
+    m_data1->setObjectName(QStringLiteral("data1"));
+    m_data2 = new QDateTimeEdit(filters);
+    m_data2->setObjectName(QStringLiteral("data2"));
+    for (QDateTimeEdit* d : {m_data1, m_data2}) {
+        d->setDisplayFormat(kDateTimeFormat);
+        d->setCalendarPopup(true);
+        f->addWidget(d);
+    }
+    f->addSpacing(6);
+    label(QStringLiteral("lbNivel"), QStringLiteral("Nível mínimo : "));
+    m_nivel = new QComboBox(filters);
+    m_nivel->setObjectName(QStringLiteral("ComboNivel"));
+    for (int i = 0; i < levelNames().size(); ++i)
+        m_nivel->addItem(QIcon(look::levelPixmap(i)), levelNames()[i]);
+    f->addWidget(m_nivel);
+    f->addSpacing(10);
+    m_filtro = new QPushButton(QStringLiteral("&Aplicar Filtro"), filters);
+    m_filtro->setObjectName(QStringLiteral("btfiltro"));
+    m_exclui = new QPushButton(QStringLiteral("&Excluir Log"), filters);
+    m_exclui->setObjectName(QStringLiteral("btexclui"));
+    f->addWidget(m_filtro);
+    f->addWidget(m_exclui);
+    f->addStretch(1);
+    auto* fecha = new QPushButton(QStringLiteral("&Fechar"), filters);
+    fecha->setObjectName(QStringLiteral("btfecha"));
+    f->addWidget(fecha);
+    for (QPushButton* b : {m_filtro, m_exclui, fecha})
+        b->setAutoDefault(false);
+
+    m_grid = new QTableWidget(0, 4, splitter);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Nível"), QStringLiteral("Mensagem"),
+                                       QStringLiteral("Usuário"), QStringLiteral("Data")});
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    const int widths[4] = {48, 352, 130, 107};
+    for (int c = 0; c < 4; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setIconSize(QSize(16, 16));
+    m_grid->setWordWrap(false);
+
+    filters->setMinimumWidth(120);
+    splitter->addWidget(filters);
+    splitter->addWidget(m_grid);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({177, 519});
+    outer->addWidget(splitter, 1);
+
+    // On creation: the level "Low", from the first of January of this year
+    // to now.
+    m_nivel->setCurrentIndex(0);
+    const QDateTime now = QDateTime::currentDateTime();
+    m_data1->setDateTime(QDateTime(QDate(now.date().year(), 1, 1), QTime(0, 0)));
+    m_data2->setDateTime(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
+                                                     now.time().second())));
+    m_filtro->setEnabled(false);
+
+    connect(m_usuario, &QComboBox::currentIndexChanged, this, &TViewLog::filterChanged);
+    connect(m_nivel, &QComboBox::currentIndexChanged, this, &TViewLog::filterChanged);
+    connect(m_data1, &QDateTimeEdit::dateTimeChanged, this, &TViewLog::filterChanged);
+    connect(m_data2, &QDateTimeEdit::dateTimeChanged, this, &TViewLog::filterChanged);
+    connect(m_filtro, &QPushButton::clicked, this, &TViewLog::aplicarFiltro);
+    connect(m_exclui, &QPushButton::clicked, this, &TViewLog::excluirLog);
+    connect(fecha, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TViewLog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    fillUsers();
+    LogFilter filter = currentFilter();
+    filter.minLevel = 0;
+    filter.userId = 0;
+    open(filter);
+    m_filtro->setEnabled(false);
+    look::centerOnScreen(this);
+}
+
+void TViewLog::filterChanged()
+{
+    m_filtro->setEnabled(true);
+}
+
+void TViewLog::fillUsers()
+{
+    const QSignalBlocker block(m_usuario);
+    m_usuario->clear();
+    m_userIds.clear();
+    m_usuario->addItem(QStringLiteral("All"));
+    m_userIds.append(0);
+    QList<QPair<int, QString>> users;
+    const sql::Status s = m_core.store().logUsers(&users);
+    if (!s)
+        m_core.context().dialogs().message(this, QStringLiteral("Error"), s.message(),
+                                           DialogService::Icon::Error);
+    for (const auto& u : users) {
+        m_usuario->addItem(u.second);
+        m_userIds.append(u.first);
+    }
+    m_usuario->setCurrentIndex(0);
+}
+
+LogFilter TViewLog::currentFilter() const
+{
+    LogFilter f;
+    f.from = m_data1->dateTime();
+    f.to = m_data2->dateTime();
+    f.minLevel = qMax(0, m_nivel->currentIndex());
+    const int u = m_usuario->currentIndex();
+    f.userId = u >= 0 && u < m_userIds.size() ? m_userIds[u] : 0;
+    return f;
+}
+
+void TViewLog::open(const LogFilter& filter)
+{
+    const sql::Status s = m_core.store().logEntries(filter, &m_entries);
+    if (!s) {
+        m_entries.clear();
+        m_core.context().dialogs().message(this, QStringLiteral("Error"), s.message(),
+                                           DialogService::Icon::Error);
+    }
+    m_grid->setRowCount(int(m_entries.size()));
+    for (int r = 0; r < m_entries.size(); ++r) {
+        const LogEntry& e = m_entries[r];
+        auto* level = new QTableWidgetItem;
+        if (e.nivel >= 0 && e.nivel <= 3)
+            level->setIcon(QIcon(look::levelPixmap(e.nivel)));
+        level->setToolTip(e.nivel >= 0 && e.nivel < levelNames().size() ? levelNames()[e.nivel]
+                                                                         : QString());
+        m_grid->setItem(r, 0, level);
+        m_grid->setItem(r, 1, new QTableWidgetItem(e.msg));
+        m_grid->setItem(r, 2, new QTableWidgetItem(e.userName));
+        const QDateTime when = QDateTime::fromString(e.data, QStringLiteral("yyyyMMddhhmmss"));
+        m_grid->setItem(r, 3,
+                        new QTableWidgetItem(when.isValid() ? when.toString(kDateTimeFormat)
+                                                            : e.data));
+    }
+    m_exclui->setEnabled(!m_entries.isEmpty());
+}
+
+void TViewLog::aplicarFiltro()
+{
+    m_filtro->setEnabled(false);
+    open(currentFilter());
+}
+
+void TViewLog::excluirLog()
+{
+    DialogService& dialogs = m_core.context().dialogs();
+    const auto answer = dialogs.question(
+        this, QStringLiteral("Delete confirmation"),
+        QStringLiteral("Confirma excluir todos os registros de log selecionados ?"),
+        DialogService::Yes | DialogService::No, DialogService::No, DialogService::No);
+    if (answer != DialogService::Yes)
+        return;
+    m_filtro->setEnabled(false);
+    const LogFilter filter = currentFilter();
+    // Errors of the deletion and of its record are ignored: the list shows
+    // what the table then holds.
+    (void)m_core.store().deleteLog(filter);
+    open(filter);
+    (void)m_core.WriteLog(
+        QStringLiteral("Deletion of system log done: User = \"%1\" | Date = %2 a %3 | Level <= %4")
+            .arg(m_usuario->currentText(), filter.from.toString(kDateTimeFormat),
+                 filter.to.toString(kDateTimeFormat), m_nivel->currentText()),
+        2);
+}
+
+} // namespace ulvex
