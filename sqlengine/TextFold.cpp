@@ -145,7 +145,9 @@ const TwoByteFold& twoByteFold()
 void foldUtf8(const char* s, size_t n, std::string& out)
 {
     const size_t start = out.size();
-    out.resize(start + n * 2 + 4); // folding never more than doubles the bytes
+    // A malformed byte becomes U+FFFD (3 bytes) and some letters fold to a
+    // longer sequence: four bytes out for each byte in is always enough.
+    out.resize(start + n * 4 + 4);
     auto* w = reinterpret_cast<unsigned char*>(out.data() + start);
     auto p = reinterpret_cast<const unsigned char*>(s);
     const auto end = p + n;

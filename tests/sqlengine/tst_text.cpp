@@ -14,6 +14,8 @@ class TextTest : public QObject {
 private slots:
     void like_data();
     void like();
+    void malformedBytes_data();
+    void malformedBytes();
     void sortOrder();
     void compareCi_data();
     void compareCi();
@@ -61,6 +63,31 @@ void TextTest::like()
     const QByteArray v = value.toUtf8();
     text::LikePattern lp(p.constData(), size_t(p.size()));
     QCOMPARE(lp.matches(v.constData(), size_t(v.size())), match);
+}
+
+void TextTest::malformedBytes_data()
+{
+    // Text written by other programs may hold bytes that are no UTF-8.
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("stray bytes, contains") << QByteArray("%\xc3\xa3%") << QByteArray(64, '\xff') << false;
+    QTest::newRow("stray bytes, general") << QByteArray("%_\xc3\xa3_%") << QByteArray("\xff\xfe\xc3\xa3\xff") << true;
+    QTest::newRow("cut sequence") << QByteArray("a%") << QByteArray("a\xe2\x84") << true;
+    QTest::newRow("long s folds to s") << QByteArray("%s%") << QByteArray("\xc5\xbf") << true;
+    QTest::newRow("Kelvin sign folds to k") << QByteArray("K") << QByteArray("\xe2\x84\xaa") << true;
+}
+
+void TextTest::malformedBytes()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, match);
+    text::LikePattern lp(pattern.constData(), size_t(pattern.size()));
+    QCOMPARE(lp.matches(value.constData(), size_t(value.size())), match);
+    std::string folded;
+    text::foldUtf8(value.constData(), size_t(value.size()), folded);
+    QVERIFY(folded.size() <= size_t(value.size()) * 4);
 }
 
 void TextTest::sortOrder()
