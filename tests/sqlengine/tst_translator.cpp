@@ -46,6 +46,8 @@ private slots:
     void malformed_data();
     void malformed();
     void identifiersKeepAccentsApart();
+    void accessControlStatements_data();
+    void accessControlStatements();
 
 private:
     QTemporaryDir m_dir;
@@ -290,6 +292,17 @@ void TranslatorTest::translation_data()
         << QStringList()
         << QStringLiteral("SELECT * FROM \"Clan_Fiscalização\" WHERE \"Resultado\" COLLATE NOCASE IN ('lacrado', 'Apreendida') AND "
                           "\"Data de Fiscalização\" NOT IN ('2006-04-10')");
+    QTest::newRow("INSERT ... SELECT")
+        << QStringLiteral("insert into [Clan_Resultado] (Codigo, Resultado) select Contador, Emissora from [Cadastro de Clandestinas] "
+                          "where Cidade like 's%'")
+        << QStringList()
+        << QStringLiteral("INSERT INTO \"Clan_Resultado\" (\"Codigo\", \"Resultado\") SELECT \"Contador\", \"Emissora\" "
+                          "FROM \"Cadastro de Clandestinas\" WHERE \"Cidade\" LIKE 's%'");
+    QTest::newRow("GROUP BY, HAVING, Count")
+        << QStringLiteral("select Resultado, Count(*) as N from Clan_Fiscalização group by Resultado having Count(*) > 1 order by N desc")
+        << QStringList()
+        << QStringLiteral("SELECT \"Resultado\", count(*) AS \"N\" FROM \"Clan_Fiscalização\" GROUP BY \"Resultado\" "
+                          "HAVING count(*) > 1 ORDER BY \"N\" COLLATE ulvex_sort DESC");
     QTest::newRow("user-table statements")
         << QStringLiteral("Select Max(UCIdUser) as IdUser from UCTabUsers") << QStringList()
         << QStringLiteral("SELECT max(UCIdUser) AS \"IdUser\" FROM \"UCTabUsers\"");
@@ -430,6 +443,9 @@ void TranslatorTest::rows_data()
     QTest::newRow("search of the complaints window")
         << QStringLiteral("select * from [DENÚNCIAS] where  [ID] = 'f-100' and ([Denúncias].[Nome]) LIKE \"%AÇÃO%\"")
         << QStringList() << QStringList{"1|P1|05/05/2007|F-100|7|Rádio Ação|14:30:00"};
+    QTest::newRow("GROUP BY with Count, ordered by the count")
+        << QStringLiteral("select Resultado, Count(*) as N from Clan_Fiscalização group by Resultado order by N desc, Resultado")
+        << QStringList() << QStringList{"LACRADO|3", "APREENDIDA|1", "NÃO LOCALIZADO|1"};
     QTest::newRow("Busca_Campo style")
         << QStringLiteral("Select * from [Municípios] Where Município = :pCampo ") << QStringList{"pCampo=CAMPINAS"}
         << QStringList{"2|Campinas|Interior|2|"};
@@ -522,6 +538,107 @@ void TranslatorTest::identifiersKeepAccentsApart()
     QVERIFY(!again.ok());
     QVERIFY(m_db->execute(QStringLiteral("drop table [AçÃo]")).ok());
     QVERIFY(m_db->execute(QStringLiteral("drop table ACAO")).ok());
+}
+
+void TranslatorTest::accessControlStatements_data()
+{
+    // Run in order on a users database; a statement that returns rows is
+    // compared with the rows given ("-" for a statement without rows).
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QList<QStringList>>("expected");
+
+    const QStringList create = {
+        "Create Table UCTabUsers( UCIdUser int, UCUserName varchar(30), UCLogin varchar(30), UCPassword varchar(30), "
+        "UCEmail varchar(150), UCPrivileged int, UCTypeRec char(1), UCProfile int, UCKey varchar(255) )",
+        "Create Table UCTabRights( UCIdUser int, UCModule varchar(50), UCCompName varchar(50), UCKey varchar(255) )",
+        "Create Table UCTabRightsEX( UCIdUser int, UCModule varchar(50), UCCompName varchar(50), UCFormName varchar(50), "
+        "UCKey varchar(255) )",
+        "Create Table UCLog ( IdUser int ,MSG varchar(250), Data varchar(14), Nivel Int)",
+    };
+    QList<QStringList> none(create.size(), QStringList{"-"});
+
+    QTest::newRow("first administrator")
+        << create + QStringList{
+               "Select Max(UCIdUser) as IdUser from UCTabUsers",
+               "Insert into UCTabUsers( UCIdUser, UCUserName, UCLogin, UCPassword, UCEmail, UCPrivileged, UCProfile, "
+               "UCTypeRec, UCKey) VALUES(1, 'Admin', 'Admin', 'hJ2Y', 'admin@exemplo.br', -1, 0, 'U', 'k1')",
+               "Insert into UCTabRights( UCIdUser, UCModule, UCCompName, UCKey) Values( 1, 'ADOBasic', 'Cidades1', 'x')",
+               "INSERT INTO UCTabRightsEX( UCIdUser, UCModule, UCFormName, UCCompName, UCKey) VALUES (1, 'ADOBasic', "
+               "'Frm_Cad_Cla', 'B_Del', 'y')",
+               "Select UCIdUser as idUser from UCTabUsers where UCLogin = 'admin'",
+               "Select * from UCTabUsers Where UCLogin = 'ADMIN' and UCPassword = 'hJ2Y'",
+               "SELECT UCPassword FROM UCTabUsers\nINNER JOIN UCTabRights ON UCTabUsers.uciduser = UCTabRights.uciduser\n"
+               "WHERE UCTabUsers.UCLogin = 'admin' and  UCTabRights.UCCompName = 'cidades1'",
+               "Select  UCIdUser as IdUser, UCModule as Modulo, UCCompName as ObjName, UCKey as UCKey  from UCTabRights tab "
+               "Where tab.UCIdUser = 1 and tab.UCModule = 'ADOBasic'",
+               "Select  UCIdUser as IdUser, UCModule as Modulo, UCCompName as ObjName, UCKey as UCKey , UCFormName as FormName "
+               "from UCTabRightsEX tab1 Where tab1.UCIdUser = 1 and tab1.UCModule = 'ADOBasic'",
+           }
+        << none + QList<QStringList>{
+               {""},
+               {"-"},
+               {"-"},
+               {"-"},
+               {"1"},
+               {"1|Admin|Admin|hJ2Y|admin@exemplo.br|-1|U|0|k1"},
+               {"hJ2Y"},
+               {"1|ADOBasic|Cidades1|x"},
+               {"1|ADOBasic|B_Del|y|Frm_Cad_Cla"},
+           };
+    QTest::newRow("users, profiles and the log")
+        << create + QStringList{
+               "INSERT INTO UCTabUsers(UCIdUser, UCUserName, UCTypeRec) Values(2,'Fiscais','P')",
+               "Insert into UCTabUsers( UCIdUser, UCUserName, UCLogin, UCPassword, UCEmail, UCPrivileged, UCProfile, "
+               "UCTypeRec, UCKey) VALUES(3, 'José', 'jose', '', 'j@x', 0, 2, 'U', 'k3')",
+               "Update UCTabUsers Set UCUserName = 'José da Silva', UCLogin = 'jose', UCEmail = 'j@x', UCPrivileged = 0, "
+               "UCProfile = 2, UCKey = 'k4' where UCIdUser = 3",
+               "UPDATE UCTabUsers SET UCUserName = 'Fiscais de campo' WHERE UCIdUser = 2",
+               "Select UCIdUser as IdUser from UCTabUsers Where UCTypeRec = 'U' AND UCProfile = 2",
+               "Update UCTabUsers Set UCProfile = Null Where UCProfile = 2",
+               "Select UCLogin as login, UCPassword as senha from UCTabUsers where UCIdUser = 3",
+               "Insert into UCLog( IdUser, MSG, Data, Nivel) Values ( 3, 'Log apagado', '20240315101500', 2)",
+               "Insert into UCLog( IdUser, MSG, Data, Nivel) Values ( 3, 'Outro', '20230101000000', 1)",
+               "Select UCIdUser as idUser, UCUserName as Nome from UCTabUsers where UCTypeRec  = 'U' order by UCUserName",
+               "Delete from UCLog Where (data >=20240101000000) and (Data<=20241231235959 ) and nivel >= 0 and UCLog.idUser = 3",
+               "Select MSG from UCLog",
+               "Delete from UCTabRights where UCIdUser = 3",
+           }
+        << none + QList<QStringList>{
+               {"-"}, {"-"}, {"-"}, {"-"},
+               {"3"},
+               {"-"},
+               {"jose|"},
+               {"-"}, {"-"},
+               {"3|José da Silva"},
+               {"-"},
+               {"Outro"},
+               {"-"},
+           };
+}
+
+void TranslatorTest::accessControlStatements()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QList<QStringList>, expected);
+    QTemporaryDir dir;
+    OpenOptions o;
+    o.create = true;
+    Status st;
+    auto db = Database::open(dir.filePath(QStringLiteral("users.db")), o, &st);
+    QVERIFY(db);
+    QCOMPARE(statements.size(), expected.size());
+    for (int i = 0; i < statements.size(); ++i) {
+        const QString s = QString(statements.at(i)).replace(QLatin1String("\\n"), QLatin1String("\n"));
+        if (expected.at(i) == QStringList{"-"}) {
+            st = db->execute(s);
+            QVERIFY2(st.ok(), qPrintable(st.message() + QLatin1String("\n") + s));
+            continue;
+        }
+        ResultSet rs;
+        st = db->query(s, &rs);
+        QVERIFY2(st.ok(), qPrintable(st.message() + QLatin1String("\n") + s));
+        QCOMPARE(fixture::rowsText(rs), expected.at(i));
+    }
 }
 
 QTEST_GUILESS_MAIN(TranslatorTest)
