@@ -1,6 +1,7 @@
 // Ulvex: the case register of unlicensed broadcast stations.
 
 #include "app/shell/Startup.h"
+#include "registry/Instalacao.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     ulvex::Startup startup;
     // Windows, the access layer and the data module plug in through
     // startup.hooks() here.
+    ulvex::instalarCadastro(startup);
     startup.start(QApplication::arguments());
     return startup.exec();
 }

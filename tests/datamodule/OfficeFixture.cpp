@@ -66,6 +66,19 @@ OfficeFixture::~OfficeFixture()
     m_dm.reset();
 }
 
+sql::Database& OfficeFixture::db()
+{
+    if (m_dm && m_dm->database())
+        return *m_dm->database();
+    if (!m_ownDb) {
+        sql::Status st;
+        m_ownDb = sql::Database::open(m_main, sql::OpenOptions{}, &st);
+        if (!m_ownDb)
+            qFatal("cannot open %s: %s", qPrintable(m_main), qPrintable(st.message()));
+    }
+    return *m_ownDb;
+}
+
 QString OfficeFixture::logPath() const
 {
     return UFunction::logFilePath(m_ctx->config().Log);

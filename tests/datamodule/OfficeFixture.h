@@ -39,7 +39,9 @@ public:
     ScriptedDialogService& dialogs() { return m_dialogs; }
     AppContext& ctx() { return *m_ctx; }
     TDM1& dm() { return *m_dm; }
-    sql::Database& db() { return *m_dm->database(); }
+    // The data module's connection, or one of the fixture's own when the
+    // data module is not connected.
+    sql::Database& db();
 
     // Runs a statement with the stock sqlite3 tool; its output, or a null string on failure.
     QString sqlite3(const QString& statement) const;
@@ -54,6 +56,7 @@ private:
     ScriptedDialogService m_dialogs;
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<TDM1> m_dm;
+    std::unique_ptr<sql::Database> m_ownDb;
     bool m_ok = false;
     QString m_error;
 };
