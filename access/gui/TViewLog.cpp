@@ -100,6 +100,9 @@ TViewLog::TViewLog(TUserControl& core, QWidget* parent) : QDialog(parent), m_cor
     const int widths[4] = {48, 352, 130, 107};
     for (int c = 0; c < 4; ++c)
         m_grid->setColumnWidth(c, widths[c]);
+    // The message takes what the window leaves, so the date stays in view.
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_grid->horizontalHeader()->setMinimumSectionSize(40);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -206,6 +209,9 @@ void TViewLog::open(const LogFilter& filter)
                         new QTableWidgetItem(when.isValid() ? when.toString(kDateTimeFormat)
                                                             : e.data));
     }
+    // The date column fits its text in whatever font the system uses.
+    const int dateWidth = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12;
+    m_grid->setColumnWidth(3, qMax(107, dateWidth));
     m_exclui->setEnabled(!m_entries.isEmpty());
 }
 
