@@ -8,6 +8,7 @@
 #include "app/shell/TFormPrin.h"
 #include "data/module/TDM1.h"
 #include "registry/TFrm_Cad_Cid.h"
+#include "registry/TFrm_Cad_Cla.h"
 
 #include "app/core/AppContext.h"
 
@@ -35,6 +36,8 @@ inline void instalarCadastro(Startup& startup)
             before(s, prin);
         AppContext& ctx = s.context();
         prin.setCommand(QStringLiteral("Cidades1"), [&ctx, &prin] { TFrm_Cad_Cid::abrir(ctx, &prin); });
+        prin.setCommand(QStringLiteral("CadastrodeClandestinasSQL1"),
+                        [&ctx, &prin] { TFrm_Cad_Cla::executar(ctx, &prin); });
         // The folder cover finds its folder: the data module's action query
         // stays on that row for the cover.
         prin.setFolderCoverHandler([&ctx](const QString& pasta) {

@@ -117,7 +117,7 @@ QAction* item(QMenu* menu, const char* nome, const QString& caption, const QKeyS
     return a;
 }
 
-DBGrid* grade(QWidget* parent, const char* nome)
+DBGrid* novaGrade(QWidget* parent, const char* nome)
 {
     auto* g = new DBGrid(parent);
     g->setObjectName(QString::fromLatin1(nome));
@@ -311,7 +311,7 @@ void TFrm_Cad_Cla::criaPaginaCadastro()
     MHis->setObjectName(QStringLiteral("MHis"));
     MHis->setTabChangesFocus(false);
     MHis->setAcceptRichText(true);
-    MHis->setViewportMargins(6, 0, 6, 0);
+    MHis->document()->setDocumentMargin(6);
     hisLayout->addWidget(MHis);
     setTabOrder(AJ, MHis);
     layout->addWidget(Painel_His, 1);
@@ -434,7 +434,7 @@ void TFrm_Cad_Cla::criaPaginaHistorico()
         g->addWidget(new QLabel(QStringLiteral("Resultado"), GBFinal), 0, 1);
         g->setColumnMinimumWidth(0, 76);
         g->setColumnStretch(1, 1);
-        DBFiscal = grade(GBFinal, "DBFiscal");
+        DBFiscal = novaGrade(GBFinal, "DBFiscal");
         QPalette p = DBFiscal->palette();
         p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Light));
         DBFiscal->setPalette(p);
@@ -444,11 +444,11 @@ void TFrm_Cad_Cla::criaPaginaHistorico()
         auto* g = new QGridLayout(GBOficio);
         g->setContentsMargins(6, 6, 6, 6);
         g->setSpacing(4);
-        DBNovaD = grade(GBOficio, "DBNovaD");
-        DBODPF = grade(GBOficio, "DBODPF");
-        DBOEmissora = grade(GBOficio, "DBOEmissora");
-        DBOreclama = grade(GBOficio, "DBOreclama");
-        DBRepresenta = grade(GBOficio, "DBRepresenta");
+        DBNovaD = novaGrade(GBOficio, "DBNovaD");
+        DBODPF = novaGrade(GBOficio, "DBODPF");
+        DBOEmissora = novaGrade(GBOficio, "DBOEmissora");
+        DBOreclama = novaGrade(GBOficio, "DBOreclama");
+        DBRepresenta = novaGrade(GBOficio, "DBRepresenta");
         g->addWidget(DBNovaD, 0, 0, 1, 2);
         g->addWidget(DBODPF, 1, 0);
         g->addWidget(DBOEmissora, 1, 1);
@@ -461,7 +461,7 @@ void TFrm_Cad_Cla::criaPaginaHistorico()
     {
         auto* g = new QVBoxLayout(GBVistoria);
         g->setContentsMargins(6, 6, 6, 6);
-        DBVistoPrevia = grade(GBVistoria, "DBVistoPrevia");
+        DBVistoPrevia = novaGrade(GBVistoria, "DBVistoPrevia");
         g->addWidget(DBVistoPrevia);
     }
 
@@ -479,7 +479,7 @@ void TFrm_Cad_Cla::criaPaginaLista()
     auto* layout = new QVBoxLayout(Pag_LG);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    LGeral = grade(Pag_LG, "LGeral");
+    LGeral = novaGrade(Pag_LG, "LGeral");
     layout->addWidget(LGeral, 1);
     Panel8 = painel(Pag_LG, "Panel8", kCorLista);
     Panel8->setFixedHeight(34);
@@ -507,7 +507,7 @@ void TFrm_Cad_Cla::criaPaginaPesquisa()
     P_Loc->setObjectName(QStringLiteral("P_Loc"));
     auto* pl = new QVBoxLayout(P_Loc);
     pl->setContentsMargins(0, 0, 0, 0);
-    DBLoc = grade(P_Loc, "DBLoc");
+    DBLoc = novaGrade(P_Loc, "DBLoc");
     pl->addWidget(DBLoc);
     layout->addWidget(P_Loc, 1);
     // Keeps the bottom panel at the bottom while the result is hidden.
@@ -534,7 +534,7 @@ void TFrm_Cad_Cla::criaPaginaFiscalizadas()
     auto* layout = new QVBoxLayout(H_Fiscalizada);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    DBGrid2 = grade(H_Fiscalizada, "DBGrid2");
+    DBGrid2 = novaGrade(H_Fiscalizada, "DBGrid2");
     layout->addWidget(DBGrid2, 1);
     Panel2 = painel(H_Fiscalizada, "Panel2", kCorLista);
     Panel2->setFixedHeight(30);

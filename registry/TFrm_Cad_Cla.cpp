@@ -1,0 +1,1191 @@
+// Registry window: creation, showing, loading a case, navigation, the quick
+// and folder searches, the search result, sorting, keys and changed marks.
+
+#include "registry/TFrm_Cad_Cla.h"
+
+#include "access/core/UserControl.h"
+#include "data/recordwindow/KeyPreview.h"
+#include "widgets/PanelColor.h"
+#include "widgets/dataaware/DBControls.h"
+#include "widgets/dataaware/DBGrid.h"
+
+#include "app/core/AppContext.h"
+#include "app/core/Colors.h"
+#include "app/core/DialogService.h"
+#include "app/core/UFunction.h"
+#include "app/core/Windows1252.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ulvex {
+
+namespace {
+
+constexpr qint32 kCorDadosPadrao = 0xC0DCC0;
+constexpr qint32 kVermelho = 0x0000FF;
+
+TFrm_Cad_Cla::SearchOpener& searchOpener()
+{
+    static TFrm_Cad_Cla::SearchOpener opener;
+    return opener;
+}
+
+QDate comoData(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString t = v.toString().trimmed();
+    QDate d = QDate::fromString(t.left(10), QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+QString texto(const QVariant& v)
+{
+    return sql::displayText(v);
+}
+
+// Columns of the search result, with the widths it shows them in.
+QList<GridColumn> colunasPesquisa()
+{
+    return {
+        {QStringLiteral("Pasta"), {}, 56, true},
+        {QStringLiteral("Data de Abertura"), {}, 64, true},
+        {QStringLiteral("Emissora"), {}, 140, true},
+        {QStringLiteral("Freq/Canal"), {}, 56, true},
+        {QStringLiteral("Endereço"), {}, 180, true},
+        {QStringLiteral("Bairro"), {}, 140, true},
+        {QStringLiteral("Cidade"), {}, 100, true},
+        {QStringLiteral("CodCid"), QStringLiteral("Código"), -1, false},
+        {QStringLiteral("Contador"), {}, -1, false},
+        {QStringLiteral("Nº de Lacre"), {}, -1, false},
+        {QStringLiteral("Critérios"), {}, -1, false},
+        {QStringLiteral("Potência"), {}, -1, false},
+        {QStringLiteral("Cep"), {}, -1, false},
+        {QStringLiteral("Fone"), {}, -1, false},
+        {QStringLiteral("Tipo"), {}, -1, false},
+        {QStringLiteral("Ação Judicial"), {}, -1, false},
+        {QStringLiteral("Deslacre"), {}, -1, false},
+        {QStringLiteral("Histórico"), {}, -1, false},
+        {QStringLiteral("Movimentado Para"), {}, -1, false},
+        {QStringLiteral("Fabricante"), {}, -1, false},
+        {QStringLiteral("Situacao"), {}, -1, false},
+    };
+}
+
+} // namespace
+
+// ==================================================================== creation
+
+TFrm_Cad_Cla::TFrm_Cad_Cla(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_dm(ctx.dm())
+{
+    usar("Ampuleta");
+    setObjectName(QStringLiteral("Frm_Cad_Cla"));
+    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowContextHelpButtonHint);
+    setSizeGripEnabled(false);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    criaMenu();
+    root->setMenuBar(MainMenu);
+
+    Pag_Control = new QTabWidget(this);
+    Pag_Control->setObjectName(QStringLiteral("Pag_Control"));
+    PagDados = new QWidget;
+    PagDados->setObjectName(QStringLiteral("PagDados"));
+    Pag_His = new QWidget;
+    Pag_His->setObjectName(QStringLiteral("Pag_His"));
+    Pag_LG = new QWidget;
+    Pag_LG->setObjectName(QStringLiteral("Pag_LG"));
+    PagPesquisa = new QWidget;
+    PagPesquisa->setObjectName(QStringLiteral("PagPesquisa"));
+    H_Fiscalizada = new QWidget;
+    H_Fiscalizada->setObjectName(QStringLiteral("H_Fiscalizada"));
+    Pag_Control->addTab(PagDados, QStringLiteral("Cadastro"));
+    Pag_Control->addTab(Pag_His, QStringLiteral("Histórico"));
+    Pag_Control->addTab(Pag_LG, QStringLiteral("Lista Geral"));
+    Pag_Control->addTab(PagPesquisa, QStringLiteral("Pesquisa"));
+    Pag_Control->addTab(H_Fiscalizada, QStringLiteral("Histórico das Fiscalizações"));
+    root->addWidget(Pag_Control);
+
+    criaPaginaCadastro();
+    criaPaginaHistorico();
+    criaPaginaLista();
+    criaPaginaPesquisa();
+    criaPaginaFiscalizadas();
+    for (QWidget* w : {Painel_Dados, Painel_His})
+        w->installEventFilter(this);
+
+    // The lists and grids over the data module's data sets.
+    if (m_dm) {
+        DBL_Cid->setList(m_dm->QCid, QStringLiteral("CodCid"), QStringLiteral("Município"));
+        DBLFab->setList(m_dm->QFab, QStringLiteral("CodFab"), QStringLiteral("Fabricante"));
+        LGeral->setDataset(m_dm->QUlvex);
+        DBLoc->setDataset(m_dm->QUlvex);
+        DBGrid2->setDataset(m_dm->Ds_Fiscalizadas);
+    }
+    LGeral->setColumns({
+        {QStringLiteral("Contador"), {}, -1, false},
+        {QStringLiteral("Pasta"), {}, 50, true},
+        {QStringLiteral("Data de Abertura"), {}, 90, true},
+        {QStringLiteral("Nº de Lacre"), {}, 100, true},
+        {QStringLiteral("Critérios"), {}, -1, false},
+        {QStringLiteral("Emissora"), {}, 200, true},
+        {QStringLiteral("Freq/Canal"), {}, -1, true},
+        {QStringLiteral("Potência"), {}, 50, true},
+        {QStringLiteral("Endereço"), {}, 200, true},
+        {QStringLiteral("Cep"), {}, -1, false},
+        {QStringLiteral("Bairro"), {}, 100, true},
+        {QStringLiteral("Fone"), {}, -1, false},
+        {QStringLiteral("Tipo"), {}, -1, false},
+        {QStringLiteral("Cidade"), {}, 100, true},
+        {QStringLiteral("Ação Judicial"), {}, -1, false},
+        {QStringLiteral("Deslacre"), {}, -1, false},
+        {QStringLiteral("Histórico"), {}, -1, false},
+        {QStringLiteral("Movimentado Para"), {}, 100, true},
+        {QStringLiteral("Fabricante"), {}, -1, false},
+    });
+    DBGrid2->setColumns({
+        {QStringLiteral("Código"), {}, 30, true},
+        {QStringLiteral("PASTA ULVEX"), QStringLiteral("PASTA"), 60, true},
+        {QStringLiteral("NOME DA ENTIDADE"), {}, 150, true},
+        {QStringLiteral("FREQUÊNCIA"), {}, 50, true},
+        {QStringLiteral("ENDEREÇO"), {}, 150, true},
+        {QStringLiteral("CIDADE"), {}, 100, true},
+        {QStringLiteral("Data"), {}, 80, true},
+        {QStringLiteral("ATIVIDADE"), {}, 50, true},
+        {QStringLiteral("MISSÃO"), {}, 80, true},
+        {QStringLiteral("CPF_CNPJ DA ENTIDADE"), {}, 80, true},
+        {QStringLiteral("SERVIÇO"), {}, 80, true},
+        {QStringLiteral("POTÊNCIA"), {}, 50, true},
+        {QStringLiteral("FISCAIS"), {}, 80, true},
+        {QStringLiteral("REPRESENTANTE"), {}, 150, true},
+        {QStringLiteral("CPF REPRESENTANTE"), {}, 80, true},
+        {QStringLiteral("ENDEREÇO REPRESENTANTE"), {}, 150, true},
+        {QStringLiteral("OBSERVAÇÃO"), {}, -1, false},
+        {QStringLiteral("DENÚNCIA/OFÍCIO"), {}, 80, true},
+        {QStringLiteral("REGIÃO"), {}, 80, true},
+        {QStringLiteral("I_AERONALTICA"), {}, 40, true},
+        {QStringLiteral("FISCAL A"), {}, 60, true},
+        {QStringLiteral("FISCAL B"), {}, 60, true},
+    });
+    DBLoc->setColumns(colunasPesquisa());
+    instalaGrades();
+
+    // The list pages follow the user's choice of row.
+    connect(LGeral, &DBGrid::clicked, this, &TFrm_Cad_Cla::LGeralCellClick);
+    connect(DBLoc, &DBGrid::clicked, this, &TFrm_Cad_Cla::DBLocCellClick);
+    connect(LGeral, &DBGrid::doubleClicked, this, [this] { Pag_Control->setCurrentIndex(0); });
+    connect(DBLoc, &DBGrid::doubleClicked, this, [this] {
+        m_ctx.shared().Pasta_Atual = m_dm ? m_dm->QUlvex->text(QStringLiteral("Pasta")) : QString();
+        Pag_Control->setCurrentIndex(0);
+    });
+    connect(LGeral, &DBGrid::titleClicked, this, &TFrm_Cad_Cla::LGeralTitleClick);
+    connect(DBLoc, &DBGrid::titleClicked, this, &TFrm_Cad_Cla::DBLocTitleClick);
+    LGeral->installEventFilter(this);
+    DBLoc->installEventFilter(this);
+
+    connect(SP_F, &QToolButton::clicked, this, &TFrm_Cad_Cla::SP_FClick);
+    connect(SP_P, &QToolButton::clicked, this, &TFrm_Cad_Cla::SP_PClick);
+    connect(SP_N, &QToolButton::clicked, this, &TFrm_Cad_Cla::SP_NClick);
+    connect(SP_L, &QToolButton::clicked, this, &TFrm_Cad_Cla::SP_LClick);
+    connect(B_Ins, &QPushButton::clicked, this, &TFrm_Cad_Cla::B_InsClick);
+    connect(B_Alt, &QPushButton::clicked, this, &TFrm_Cad_Cla::B_AltClick);
+    connect(B_Conf, &QPushButton::clicked, this, &TFrm_Cad_Cla::B_ConfClick);
+    connect(B_Cancel, &QPushButton::clicked, this, &TFrm_Cad_Cla::B_CancelClick);
+    connect(B_Del, &QPushButton::clicked, this, &TFrm_Cad_Cla::B_DelClick);
+    connect(B_Loc, &QPushButton::clicked, this, &TFrm_Cad_Cla::B_LocClick);
+    connect(BtnLocPasta, &QPushButton::clicked, this, &TFrm_Cad_Cla::BtnLocPastaClick);
+    connect(BtnFiltrar, &QPushButton::clicked, this, &TFrm_Cad_Cla::BtnFiltrarClick);
+    connect(BtnRefreh, &QPushButton::clicked, this, &TFrm_Cad_Cla::BtnRefrehClick);
+    connect(BtnFechar, &QPushButton::clicked, this, &TFrm_Cad_Cla::BtnFecharClick);
+    connect(B_sai, &QPushButton::clicked, this, &QDialog::close);
+    connect(Sair1, &QAction::triggered, this, &QDialog::close);
+    connect(Pag_Control, &QTabWidget::currentChanged, this, &TFrm_Cad_Cla::paginaMudou);
+
+    // The editing commands act on the history editor.
+    connect(Novo1, &QAction::triggered, this, [this] {
+        MHis->clear();
+        MHis->document()->setModified(false);
+    });
+    connect(Desfazer1, &QAction::triggered, MHis, &QTextEdit::undo);
+    connect(Recortar1, &QAction::triggered, MHis, &QTextEdit::cut);
+    connect(Copiar1, &QAction::triggered, MHis, &QTextEdit::copy);
+    connect(Colar1, &QAction::triggered, MHis, &QTextEdit::paste);
+
+    instalaMarcas();
+    m_keys = new KeyPreview(this, [this](QKeyEvent* e, QWidget* focus) { return trataTecla(e, focus); });
+
+    // Creation steps.
+    ordemAtual = QStringLiteral("Contador");
+    contadorSalvo = -1;
+    B_Conf->setProperty("tag", int(Navegacao));
+    layoutNavegacao();
+    Pag_Control->setCurrentIndex(0);
+    BtnFechar->hide();
+    LReg->clear();
+    LReg_p->clear();
+    carregaCriterios();
+    m_ctx.shared().Cadastro_Aberto = true;
+    if (m_dm)
+        m_dm->setJanelaCadastro(this);
+    m_ctx.registerWindow(QStringLiteral("TFrm_Cad_Cla"), this);
+    attachRights(m_ctx, this, QStringLiteral("Frm_Cad_Cla"), naDisabled);
+
+    resize(790, 513 + MainMenu->sizeHint().height());
+    usar("Normal");
+}
+
+TFrm_Cad_Cla::~TFrm_Cad_Cla()
+{
+    if (m_dm && m_dm->janelaCadastro() == this)
+        m_dm->setJanelaCadastro(nullptr);
+    m_ctx.unregisterWindow(QStringLiteral("TFrm_Cad_Cla"), this);
+}
+
+void TFrm_Cad_Cla::executar(AppContext& ctx, QWidget* parent)
+{
+    UFunction::Muda_Cursor(QStringLiteral("Ampuleta"));
+    auto* janela = new TFrm_Cad_Cla(ctx, parent);
+    janela->setAttribute(Qt::WA_DeleteOnClose, false);
+    UFunction::Muda_Cursor(QStringLiteral("Normal"));
+    janela->exec();
+    delete janela;
+}
+
+void TFrm_Cad_Cla::usar(const char* cursor) const
+{
+    UFunction::Muda_Cursor(QString::fromLatin1(cursor));
+}
+
+TFrm_Cad_Cla::Modo TFrm_Cad_Cla::modo() const
+{
+    return Modo(B_Conf->property("tag").toInt());
+}
+
+void TFrm_Cad_Cla::carregaCriterios()
+{
+    CBcrit->clear();
+    m_codigosCriterio.clear();
+    Dataset* q = m_dm ? m_dm->Q_Crit : nullptr;
+    if (!q || !q->isOpen())
+        return;
+    q->first();
+    const qint64 n = q->recordCount();
+    for (qint64 i = 0; i < n; ++i) {
+        CBcrit->addItem(q->text(QStringLiteral("Definição")));
+        m_codigosCriterio << q->text(QStringLiteral("Critérios"));
+        q->next();
+    }
+}
+
+// ==================================================================== events
+
+void TFrm_Cad_Cla::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_mostrado)
+        return;
+    m_mostrado = true;
+    usar("Ampuleta");
+    m_ctx.shared().Tela_Ativa = QString::fromLatin1(kTela);
+    const int cor = m_ctx.config().colour(QStringLiteral("Frm_Cad_Cla_Painel_Dados"));
+    setPanelColor(Painel_Dados, colorFromBgr(cor != 101 ? cor : kCorDadosPadrao));
+
+    P_Loc->setEnabled(false);
+    P_Loc->hide();
+    limpaCampos();
+    carregaPasta();
+
+    layoutNavegacao();
+    Novo1->setEnabled(false);
+    Pag_Control->setCurrentIndex(0);
+    ajustaLayout();
+    posicionaConfirmacao();
+    BtnFechar->hide();
+    usar("Normal");
+}
+
+void TFrm_Cad_Cla::closeEvent(QCloseEvent* event)
+{
+    usar("Ampuleta");
+    if (!m_telaAnterior.isEmpty())
+        m_ctx.shared().Tela_Ativa = m_telaAnterior;
+    m_ctx.shared().Cadastro_Aberto = false;
+    if (m_dm) {
+        if (m_dm->janelaCadastro() == this)
+            m_dm->setJanelaCadastro(nullptr);
+        // The next opening starts on the whole list; the inspected entities
+        // go back to their own statement.
+        m_dm->QUlvex->close();
+        m_dm->Ds_Fiscalizadas->close();
+        m_dm->Ds_Fiscalizadas->clearParams();
+        m_dm->Ds_Fiscalizadas->setCommandText(QStringLiteral("select * from [Entidades Fiscalizadas]"));
+        m_dm->Ds_Fiscalizadas->open();
+    }
+    usar("Normal");
+    QDialog::closeEvent(event);
+}
+
+void TFrm_Cad_Cla::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    ajustaLayout();
+}
+
+void TFrm_Cad_Cla::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        const QString tela = QString::fromLatin1(kTela);
+        if (m_ctx.shared().Tela_Ativa != tela) {
+            m_telaAnterior = m_ctx.shared().Tela_Ativa;
+            m_ctx.shared().Tela_Ativa = tela;
+        }
+    }
+}
+
+void TFrm_Cad_Cla::keyPressEvent(QKeyEvent* event)
+{
+    // Enter and Esc are the window's own (Enter as Tab, Esc as Cancel or close).
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFrm_Cad_Cla::reject()
+{
+    close();
+}
+
+bool TFrm_Cad_Cla::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == Painel_Dados || watched == Painel_His || watched == PainelHis
+            || watched == Painel_Pesq)
+            ajustaLayout();
+        break;
+    case QEvent::FocusOut: {
+        auto* fe = static_cast<QFocusEvent*>(event);
+        if (fe->reason() != Qt::PopupFocusReason && !m_carregando)
+            saiuDoControle(qobject_cast<QWidget*>(watched));
+        break;
+    }
+    case QEvent::FocusIn:
+        for (int n = 1; n <= 7; ++n) {
+            if (watched == grade(n))
+                gradeEntrou(n);
+        }
+        break;
+    case QEvent::KeyRelease: {
+        // Moving through a list with the keys shows the case as a click does.
+        auto* ke = static_cast<QKeyEvent*>(event);
+        switch (ke->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (watched == LGeral)
+                LGeralCellClick();
+            else if (watched == DBLoc)
+                DBLocCellClick();
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrm_Cad_Cla::paginaMudou(int index)
+{
+    const bool cadastro = index == 0;
+    Arquivo1->menuAction()->setVisible(cadastro);
+    Editar1->menuAction()->setVisible(cadastro);
+    Linguagem1->menuAction()->setVisible(cadastro);
+    if (Pag_Control->widget(index) == H_Fiscalizada) {
+        usar("Ampuleta");
+        historicoFiscalizacoes();
+        usar("Normal");
+    }
+}
+
+// ==================================================================== layouts
+
+void TFrm_Cad_Cla::layoutNavegacao()
+{
+    Painel_OK->setEnabled(false);
+    Painel_OK->hide();
+    Painel_Dados->show();
+    Painel_Dados->setEnabled(false);
+    Painel_Nav->show();
+    Painel_Nav->setEnabled(true);
+    E_Cid->show();
+    E_Fab->show();
+    DBL_Cid->hide();
+    DBLFab->hide();
+    Novo1->setEnabled(false);
+    // The lists move the case shown only while browsing.
+    LGeral->setEnabled(true);
+    DBLoc->setEnabled(true);
+}
+
+void TFrm_Cad_Cla::layoutEdicao()
+{
+    Painel_OK->show();
+    Painel_OK->setEnabled(true);
+    Painel_Nav->hide();
+    Painel_Nav->setEnabled(false);
+    Painel_Dados->show();
+    Painel_Dados->setEnabled(true);
+    Novo1->setEnabled(true);
+    E_Fab->hide();
+    E_Cid->hide();
+    DBLFab->show();
+    DBL_Cid->show();
+    LGeral->setEnabled(false);
+    DBLoc->setEnabled(false);
+    Pag_Control->setCurrentIndex(0);
+    posicionaConfirmacao();
+}
+
+void TFrm_Cad_Cla::atualizaContadores()
+{
+    Dataset* q = m_dm ? m_dm->QUlvex : nullptr;
+    const qint64 total = q && q->isOpen() ? q->recordCount() : 0;
+    const qint64 atual = total > 0 ? q->recNo() : 0;
+    const QString t = UFunction::Conta_Registros(atual, total);
+    LReg->setText(t);
+    LRegLG->setText(t);
+    LReg_p->setText(t);
+}
+
+void TFrm_Cad_Cla::setCorFiltrar(bool vermelho)
+{
+    QPalette pal = BtnFiltrar->palette();
+    pal.setColor(QPalette::ButtonText, vermelho ? colorFromBgr(kVermelho)
+                                                : QApplication::palette().color(QPalette::ButtonText));
+    BtnFiltrar->setPalette(pal);
+    BtnFiltrar->setProperty("corVermelha", vermelho);
+}
+
+void TFrm_Cad_Cla::setCorQuantidade(bool vermelho)
+{
+    for (QFrame* f : {PQuant, PQuant1, PQuant2}) {
+        QPalette pal = f->palette();
+        pal.setColor(QPalette::Window, vermelho ? colorFromBgr(kVermelho)
+                                                : QApplication::palette().color(QPalette::Button));
+        f->setPalette(pal);
+        f->setProperty("corVermelha", vermelho);
+    }
+}
+
+// ==================================================================== loading
+
+void TFrm_Cad_Cla::limpaCampos()
+{
+    usar("Ampuleta");
+    const bool carregando = m_carregando;
+    m_carregando = true;
+    for (QLineEdit* e : {E_Nome, E_Freq, E_Canal, E_Pot, E_End, E_Bairro, E_Cep, E_Fone, E_Lacre,
+                         E_Fab, E_Mov})
+        e->clear();
+    E_Cid->setEditText(QString());
+    MHis->clear();
+    MHis->document()->setModified(false);
+    m_carregando = carregando;
+    for (const QWidget* w : {static_cast<QWidget*>(MHis), static_cast<QWidget*>(Lac),
+                             static_cast<QWidget*>(AJ), static_cast<QWidget*>(CBcrit),
+                             static_cast<QWidget*>(Sit), static_cast<QWidget*>(DBL_Cid),
+                             static_cast<QWidget*>(DBLFab)})
+        desmarca(w);
+    usar("Normal");
+}
+
+QVariant TFrm_Cad_Cla::valorDoCaso(const QString& coluna) const
+{
+    return m_caso.value(coluna.toCaseFolded());
+}
+
+QString TFrm_Cad_Cla::definicaoCriterio(const QVariant& codigo)
+{
+    if (!m_dm)
+        return {};
+    return m_dm->Busca_Campo(QStringLiteral("[Critérios]"), QStringLiteral("[Critérios]"),
+                             texto(codigo), QStringLiteral("Definição"));
+}
+
+void TFrm_Cad_Cla::selecionaCriterio(const QVariant& codigo)
+{
+    // The items one after the other from the first; with no match the last stays chosen.
+    const QString definicao = definicaoCriterio(codigo);
+    for (int i = 0; i < CBcrit->count(); ++i) {
+        CBcrit->setCurrentIndex(i);
+        if (CBcrit->itemText(i) == definicao)
+            break;
+    }
+}
+
+QString TFrm_Cad_Cla::codigoCriterio(const QString& definicao) const
+{
+    const int i = CBcrit->findText(definicao, Qt::MatchExactly);
+    return i >= 0 && i < m_codigosCriterio.size() ? m_codigosCriterio.at(i) : QString();
+}
+
+void TFrm_Cad_Cla::reabreCadastro()
+{
+    if (m_dm)
+        m_dm->Ordena_Cadastro(QString::fromLatin1(kTabela), ordemAtual);
+}
+
+bool TFrm_Cad_Cla::localizaPasta(const QString& pasta)
+{
+    Dataset* q = m_dm ? m_dm->QUlvex : nullptr;
+    if (!q || !q->isOpen() || pasta.isEmpty())
+        return false;
+    return q->locate(QStringLiteral("Pasta"), pasta);
+}
+
+bool TFrm_Cad_Cla::localizaContador(qint64 contador)
+{
+    Dataset* q = m_dm ? m_dm->QUlvex : nullptr;
+    if (!q || !q->isOpen() || contador < 0)
+        return false;
+    if (!q->isEmpty() && q->value(QStringLiteral("Contador")).toLongLong() == contador)
+        return true;
+    return q->locate(QStringLiteral("Contador"), contador);
+}
+
+bool TFrm_Cad_Cla::sincronizaCaso()
+{
+    if (!m_dm || m_contadorCaso < 0)
+        return false;
+    if (localizaContador(m_contadorCaso))
+        return true;
+    // The list holds other rows (an empty search result, another order):
+    // back to the whole list, on the case shown.
+    usar("Sql");
+    reabreCadastro();
+    semFiltro();
+    const bool achou = localizaContador(m_contadorCaso);
+    atualizaContadores();
+    usar("Normal");
+    return achou;
+}
+
+void TFrm_Cad_Cla::carregaPasta()
+{
+    if (!m_dm)
+        return;
+    Dataset* q = m_dm->QUlvex;
+    SharedFields& s = m_ctx.shared();
+    m_carregando = true;
+
+    // 1. A folder asked for by another window.
+    if (s.Ir_Para_Marcador) {
+        s.Ir_Para_Marcador = false;
+        if (!q->isOpen())
+            reabreCadastro();
+        if (q->isOpen()) {
+            localizaPasta(s.Pasta_Atual);
+        } else {
+            m_ctx.fn().Mensagem(QStringLiteral("Ocorreu um Erro no Banco Favor Informar ao ")
+                                + QLatin1Char('\r') + QStringLiteral("Administrador do Banco de Dados"));
+            m_carregando = false;
+            BtnRefrehClick();
+            return;
+        }
+    }
+    // 2. A closed list is opened in the window's order.
+    if (!q->isOpen()) {
+        usar("Sql");
+        reabreCadastro();
+        usar("Normal");
+    }
+    usar("Sql");
+
+    m_caso.clear();
+    m_contadorCaso = -1;
+    if (q->isOpen() && !q->isEmpty()) {
+        for (const QString& f : q->fieldNames())
+            m_caso.insert(f.toCaseFolded(), q->value(f));
+        auto v = [this](const char16_t* coluna) { return valorDoCaso(QString::fromUtf16(coluna)); };
+        auto t = [&v](const char16_t* coluna) { return texto(v(coluna)); };
+        m_contadorCaso = v(u"Contador").toLongLong();
+
+        // 3.
+        L_Cod->setText(t(u"Contador"));
+        L_pasta->setText(t(u"Pasta"));
+        const QDate abertura = comoData(v(u"Data de Abertura"));
+        if (abertura.isValid())
+            Dt_Ini->setDate(abertura);
+        // 4.
+        E_Lacre->setText(t(u"Nº de Lacre").isEmpty() ? QStringLiteral("000000") : t(u"Nº de Lacre"));
+        // 5.
+        selecionaCriterio(v(u"Critérios"));
+        // 6.
+        E_Nome->setText(t(u"Emissora"));
+        E_Freq->setText(t(u"Freq/Canal"));
+        E_Pot->setText(t(u"Potência").isEmpty() ? QStringLiteral("NV") : t(u"Potência"));
+        E_End->setText(t(u"Endereço"));
+        E_Cep->setText(t(u"Cep").isEmpty() ? QStringLiteral("00.000-000") : t(u"Cep"));
+        E_Bairro->setText(t(u"Bairro"));
+        E_Fone->setText(t(u"Fone"));
+        // 7.
+        static const QStringList tipos = {QStringLiteral("R"), QStringLiteral("C"), QStringLiteral("I"),
+                                          QStringLiteral("O")};
+        tip->setCurrentIndex(int(tipos.indexOf(t(u"Tipo"))));
+        // 8.
+        const QString cidade = t(u"Cidade");
+        m_dm->QCid->locate(QStringLiteral("Município"), cidade);
+        const QString codCid = t(u"CodCid");
+        QString nomeCidade = cidade;
+        if (!codCid.isEmpty()) {
+            const QString achado = m_dm->Busca_Campo(QStringLiteral("[Municípios]"),
+                                                     QStringLiteral("CodCid"), codCid,
+                                                     QStringLiteral("Município"));
+            if (!achado.isEmpty())
+                nomeCidade = achado;
+        }
+        E_Cid->setEditText(nomeCidade);
+        DBL_Cid->setKeyValue(v(u"CodCid"));
+        // 9.
+        AJ->setChecked(v(u"Ação Judicial").toBool());
+        Lac->setChecked(v(u"Deslacre").toBool());
+        // 10.
+        const QString mhis = q->hasField(QStringLiteral("Mhis")) ? t(u"Mhis") : QString();
+        MHis->setPlainText(!mhis.isEmpty() ? mhis : t(u"Histórico"));
+        MHis->document()->setModified(false);
+        // 11.
+        E_Mov->setText(t(u"Movimentado Para"));
+        E_Fab->setText(t(u"Fabricante").isEmpty() ? QStringLiteral("SEM IDENTIFICAÇÃO") : t(u"Fabricante"));
+        DBLFab->setKeyValue(v(u"CodFab"));
+        // 12.
+        Dt_Vis->setDate(m_dm->Data_Vistoria(t(u"Pasta")));
+        const QVariant situacao = v(u"Situacao");
+        const int sit = situacao.isNull() ? -1 : situacao.toInt();
+        Sit->setCurrentIndex(sit >= 0 && sit < Sit->count() ? sit : -1);
+    } else {
+        L_Cod->clear();
+        L_pasta->clear();
+    }
+    // 13.
+    carregaHistorico();
+    // 14.
+    zeraAlteracoes();
+    atualizaContadores();
+    guardaExibido();
+    m_carregando = false;
+    usar("Normal");
+}
+
+// ==================================================================== navigation
+
+void TFrm_Cad_Cla::SP_FClick()
+{
+    if (m_dm)
+        m_dm->QUlvex->prior();
+    limpaCampos();
+    carregaPasta();
+}
+
+void TFrm_Cad_Cla::SP_PClick()
+{
+    if (m_dm)
+        m_dm->QUlvex->first();
+    limpaCampos();
+    carregaPasta();
+}
+
+void TFrm_Cad_Cla::SP_NClick()
+{
+    if (m_dm)
+        m_dm->QUlvex->last();
+    limpaCampos();
+    carregaPasta();
+}
+
+void TFrm_Cad_Cla::SP_LClick()
+{
+    if (m_dm)
+        m_dm->QUlvex->next();
+    limpaCampos();
+    carregaPasta();
+}
+
+void TFrm_Cad_Cla::LGeralCellClick()
+{
+    if (modo() != Navegacao)
+        return;
+    atualizaContadores();
+    limpaCampos();
+    carregaPasta();
+}
+
+void TFrm_Cad_Cla::DBLocCellClick()
+{
+    if (modo() != Navegacao)
+        return;
+    atualizaContadores();
+    m_ctx.shared().Ir_Para_Marcador = false;
+    limpaCampos();
+    carregaPasta();
+}
+
+// ==================================================================== reload and searches
+
+void TFrm_Cad_Cla::semFiltro()
+{
+    P_Loc->hide();
+    P_Loc->setEnabled(false);
+    setCorQuantidade(false);
+    emit m_ctx.statusMessage(3, QString());
+    BtnFiltrar->setText(QStringLiteral("Filtrar"));
+    setCorFiltrar(false);
+    filtroAtivo = false;
+    sqlFiltro.clear();
+}
+
+void TFrm_Cad_Cla::BtnRefrehClick()
+{
+    zeraAlteracoes();
+    usar("Sql");
+    reabreCadastro();
+    if (m_dm && m_dm->QUlvex->isOpen())
+        m_dm->QUlvex->first();
+    semFiltro();
+    usar("Ampuleta");
+    limpaCampos();
+    carregaPasta();
+    usar("Normal");
+}
+
+void TFrm_Cad_Cla::B_LocClick()
+{
+    if (!m_dm)
+        return;
+    if (filtroAtivo)
+        BtnRefrehClick();
+    filtroAtivo = false;
+    sqlFiltro.clear();
+
+    const QString padrao = QStringLiteral("Informação a Ser Procurado");
+    const QString resposta = m_ctx.dialogs().input(this, QStringLiteral("Localizar"),
+                                                   QStringLiteral("Entre com Algum Dado da Rádio."), padrao);
+    Dataset* q = m_dm->QUlvex;
+    if (resposta != padrao) {
+        usar("Sql");
+        QString procura = resposta;
+        if (m_ctx.config().PesquisaExata.trimmed() == QLatin1String("0"))
+            procura = UFunction::Padrao_Pesquisa(procura);
+        const bool achou = m_dm->Procura_Registros(QString::fromLatin1(kTabela), QStringLiteral("todos"), q,
+                                                   nullptr, procura);
+        if (achou) {
+            usar("Ampuleta");
+            sqlFiltro = q->commandText();
+            limpaCampos();
+            carregaPasta();
+            m_ctx.shared().Pasta_Atual = q->text(QStringLiteral("Pasta"));
+            filtroAtivo = true;
+            mostraPesquisa();
+            usar("Normal");
+        } else {
+            usar("Normal");
+            m_ctx.fn().Mensagem(QStringLiteral("Esta Aplicação não foi Encontrada."));
+            atualizaContadores();
+        }
+    }
+    if (q->isOpen() && !q->isEmpty())
+        contadorSalvo = q->value(QStringLiteral("Contador")).toLongLong();
+    usar("Normal");
+}
+
+void TFrm_Cad_Cla::BtnLocPastaClick()
+{
+    if (!m_dm)
+        return;
+    filtroAtivo = false;
+    sqlFiltro.clear();
+    const QString padrao = QStringLiteral("Número Da Pasta");
+    const QString resposta = m_ctx.dialogs().input(
+        this, QStringLiteral("Localizar"), QStringLiteral("Entre com Número da Pasta da Rádio."), padrao);
+    if (resposta == padrao)
+        return;
+    usar("Sql");
+    if (localizaPasta(resposta.trimmed())) {
+        usar("Ampuleta");
+        limpaCampos();
+        carregaPasta();
+    } else {
+        usar("Normal");
+        m_ctx.fn().Mensagem(QStringLiteral("Não Foi Possivel localizar Pasta"));
+    }
+    Dataset* q = m_dm->QUlvex;
+    if (q->isOpen() && !q->isEmpty())
+        contadorSalvo = q->value(QStringLiteral("Contador")).toLongLong();
+    usar("Normal");
+}
+
+void TFrm_Cad_Cla::mostraPesquisa()
+{
+    P_Loc->setEnabled(true);
+    P_Loc->show();
+    setCorFiltrar(true);
+    BtnFiltrar->setProperty("tag", 0);
+    Painel_Dados->setEnabled(false);
+    Novo1->setEnabled(false);
+    Pag_Control->setCurrentWidget(PagPesquisa);
+    BtnFechar->show();
+    atualizaContadores();
+}
+
+void TFrm_Cad_Cla::BtnFecharClick()
+{
+    usar("Ampuleta");
+    BtnFechar->hide();
+    Pag_Control->setCurrentIndex(0);
+    setCorFiltrar(false);
+    if (m_dm)
+        m_ctx.shared().Pasta_Atual = m_dm->QUlvex->text(QStringLiteral("Pasta"));
+    BtnRefrehClick();
+    if (localizaPasta(m_ctx.shared().Pasta_Atual)) {
+        limpaCampos();
+        carregaPasta();
+    }
+    usar("Normal");
+}
+
+// ==================================================================== search window hand-off
+
+void TFrm_Cad_Cla::setSearchOpener(SearchOpener opener)
+{
+    searchOpener() = std::move(opener);
+}
+
+int TFrm_Cad_Cla::filtroPronto() const
+{
+    return BtnFiltrar->property("tag").toInt();
+}
+
+void TFrm_Cad_Cla::BtnFiltrarClick()
+{
+    if (!searchOpener())
+        return; // the search window is not part of this program yet
+    sqlFiltro.clear();
+    P_Loc->hide();
+    P_Loc->setEnabled(false);
+    BtnFiltrar->setProperty("tag", 0);
+    Painel_Dados->setEnabled(false);
+    Novo1->setEnabled(false);
+    setCorFiltrar(true);
+    Pag_Control->setCurrentIndex(0);
+    BtnFechar->show();
+    m_ctx.shared().Tabela_Pesquisa = QString::fromLatin1(kTabela);
+    searchOpener()(*this);
+}
+
+void TFrm_Cad_Cla::filtroEncontrado(const QString& selecao)
+{
+    emit m_ctx.statusMessage(3, QStringLiteral("Você esta usado FILTRO"));
+    sqlFiltro = selecao;
+    filtroAtivo = true;
+    mostraPesquisa();
+    limpaCampos();
+    carregaPasta();
+    setCorQuantidade(true);
+    usar("Normal");
+}
+
+void TFrm_Cad_Cla::filtroVazio()
+{
+    setCorFiltrar(false);
+    BtnFiltrar->setProperty("tag", 1);
+    BtnRefrehClick();
+    Pag_Control->setCurrentIndex(0);
+}
+
+void TFrm_Cad_Cla::pesquisaFechada()
+{
+    BtnFiltrar->setProperty("tag", 1);
+    BtnFechar->show();
+}
+
+// ==================================================================== sorting
+
+void TFrm_Cad_Cla::LGeralTitleClick(const QString& field)
+{
+    if (!m_dm || field.isEmpty())
+        return;
+    Dataset* q = m_dm->QUlvex;
+    usar("Sql");
+    const QString chave = QStringLiteral("[") + field + QStringLiteral("]");
+    if (filtroAtivo) {
+        q->close();
+        q->clearParams();
+        q->setCommandText(sqlFiltro + QStringLiteral(" order by ") + chave);
+        const sql::Status st = q->open();
+        if (!st)
+            m_ctx.fn().Mensagem(st.message());
+    } else {
+        m_dm->Ordena_Cadastro(QString::fromLatin1(kTabela), chave);
+    }
+    // The case shown stays the current row of the reordered list.
+    if (q->isOpen() && !localizaContador(m_contadorCaso) && !q->isEmpty()) {
+        limpaCampos();
+        carregaPasta();
+    }
+    atualizaContadores();
+    usar("Normal");
+}
+
+void TFrm_Cad_Cla::DBLocTitleClick(const QString& field)
+{
+    if (!m_dm || field.isEmpty())
+        return;
+    Dataset* q = m_dm->QUlvex;
+    SharedFields& s = m_ctx.shared();
+    s.Ordem_Pesquisa = QStringLiteral("[") + field + QStringLiteral("]");
+    q->close();
+    const QString sqlText = filtroAtivo
+        ? QStringLiteral("Select * from [") + s.Tabela_Pesquisa + QStringLiteral("] where ")
+              + s.Filtro_Pesquisa + QStringLiteral(" Order By ") + s.Ordem_Pesquisa
+        : QStringLiteral("select * from [Cadastro de Clandestinas] order by ") + s.Ordem_Pesquisa;
+    q->clearParams();
+    q->setCommandText(sqlText);
+    if (m_ctx.config().DM_Mostra_SQL != 0)
+        m_ctx.fn().Mensagem(sqlText);
+    const sql::Status st = q->open();
+    if (!st)
+        m_ctx.fn().Mensagem(st.message());
+    if (q->isOpen() && !localizaContador(m_contadorCaso) && !q->isEmpty()) {
+        limpaCampos();
+        carregaPasta();
+    }
+    atualizaContadores();
+}
+
+// ==================================================================== keys
+
+bool TFrm_Cad_Cla::trataTecla(QKeyEvent* event, QWidget* focus)
+{
+    if (KeyPreview::enterAsTab(this, event, focus))
+        return true;
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        // Only where the button itself could be pressed (browsing, with the right).
+        if (B_Ins->isEnabled() && Painel_Nav->isEnabled())
+            B_InsClick();
+        return false;
+    case Qt::Key_Delete:
+        if (B_Alt->isEnabled() && Painel_Nav->isEnabled())
+            B_AltClick();
+        return false;
+    case Qt::Key_Escape:
+        if (Painel_Dados->isEnabled())
+            B_CancelClick();
+        else
+            close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ==================================================================== changed marks
+
+namespace {
+
+QVariant valorDoControle(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* t = qobject_cast<const QTextEdit*>(w))
+        return t->toPlainText();
+    if (auto* l = qobject_cast<const DBLookupComboBox*>(w))
+        return texto(l->keyValue());
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentIndex();
+    if (auto* b = qobject_cast<const QCheckBox*>(w))
+        return b->isChecked();
+    if (auto* d = qobject_cast<const QDateEdit*>(w))
+        return d->date();
+    return {};
+}
+
+} // namespace
+
+void TFrm_Cad_Cla::instalaMarcas()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             E_Nome, E_Freq, E_Canal, E_Pot, E_End, E_Bairro, E_Cep, E_Fone, E_Lacre, E_Mov, MHis,
+             CBcrit, Sit, tip, DBL_Cid, DBLFab, Lac, AJ})
+        w->installEventFilter(this);
+    for (QComboBox* c : {CBcrit, Sit, tip, static_cast<QComboBox*>(DBL_Cid), static_cast<QComboBox*>(DBLFab)})
+        connect(c, &QComboBox::activated, this, [this, c] { controleMudou(c); });
+    for (QCheckBox* b : {Lac, AJ})
+        connect(b, &QCheckBox::clicked, this, [this, b] { controleMudou(b); });
+    for (QDateEdit* d : {Dt_Ini, Dt_Vis})
+        connect(d, &QDateEdit::dateChanged, this, [this, d] {
+            if (!m_carregando)
+                marca(d);
+        });
+    connect(MHis, &QTextEdit::textChanged, this, [this] {
+        if (m_carregando)
+            return;
+        if (MHis->document()->isModified())
+            marca(MHis);
+        else
+            desmarca(MHis);
+    });
+}
+
+void TFrm_Cad_Cla::guardaExibido()
+{
+    m_exibido.clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             E_Nome, E_Freq, E_Pot, E_End, E_Bairro, E_Cep, E_Fone, E_Lacre, E_Mov, E_Fab, MHis,
+             CBcrit, Sit, tip, DBL_Cid, DBLFab, Lac, AJ})
+        m_exibido.insert(w, valorDoControle(w));
+}
+
+void TFrm_Cad_Cla::controleMudou(QWidget* control)
+{
+    if (m_carregando || !control)
+        return;
+    if (control == DBLFab) {
+        // A manufacturer counts as changed when the name chosen differs from the one shown.
+        if (DBLFab->currentIndex() >= 0 && DBLFab->currentText() != m_exibido.value(E_Fab).toString())
+            marca(DBLFab);
+        return;
+    }
+    if (valorDoControle(control) != m_exibido.value(control))
+        marca(control);
+}
+
+void TFrm_Cad_Cla::saiuDoControle(QWidget* control)
+{
+    if (!control)
+        return;
+    auto* e = qobject_cast<QLineEdit*>(control);
+    if (e == E_Nome || e == E_End || e == E_Bairro || e == E_Cep || e == E_Fone || e == E_Mov
+        || e == E_Lacre) {
+        if (e->text().contains(QLatin1Char('\'')))
+            e->setText(QString(e->text()).replace(QLatin1Char('\''), QLatin1Char('*')));
+    } else if (e == E_Freq || e == E_Canal) {
+        if (e->text().contains(QLatin1Char('.')))
+            e->setText(QString(e->text()).replace(QLatin1Char('.'), QLatin1Char(',')));
+        if (e == E_Canal)
+            return; // nothing loads or stores the channel
+    } else if (control == MHis) {
+        if (MHis->toPlainText() != m_exibido.value(MHis).toString()) {
+            // Apostrophes become asterisks; the formatting of the text stays.
+            QTextDocument* doc = MHis->document();
+            const bool modificado = doc->isModified();
+            QTextCursor c = doc->find(QStringLiteral("'"));
+            while (!c.isNull()) {
+                c.insertText(QStringLiteral("*"));
+                c = doc->find(QStringLiteral("'"), c);
+            }
+            doc->setModified(modificado);
+        }
+    } else if (control != E_Pot && control != CBcrit && control != Sit && control != tip
+               && control != DBL_Cid && control != DBLFab && control != Lac && control != AJ) {
+        return;
+    }
+    controleMudou(control);
+}
+
+QStringList TFrm_Cad_Cla::controlesAlterados() const
+{
+    QStringList nomes;
+    for (const QWidget* w : m_alterados)
+        nomes << w->objectName();
+    nomes.sort();
+    return nomes;
+}
+
+void TFrm_Cad_Cla::zeraAlteracoes()
+{
+    m_alterados.clear();
+}
+
+// ==================================================================== data module hooks
+
+void TFrm_Cad_Cla::mostrarCodigo(const QString& contador)
+{
+    L_Cod->setText(contador);
+}
+
+void TFrm_Cad_Cla::corDataVistoria(const QColor& cor)
+{
+    // The date of a prior inspection shows in white; on a dark ground, so that it can be read.
+    QPalette pal = Dt_Vis->palette();
+    const bool branco = cor == QColor(Qt::white);
+    const QColor fundo = branco ? colorFromBgr(0x800000) : QApplication::palette().color(QPalette::Base);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(g, QPalette::Text, cor);
+        pal.setColor(g, QPalette::Base, fundo);
+    }
+    Dt_Vis->setPalette(pal);
+    Dt_Vis->setProperty("corTexto", cor.name());
+}
+
+void TFrm_Cad_Cla::cancelarAlteracao()
+{
+    B_CancelClick();
+}
+
+void TFrm_Cad_Cla::substituirHistorico(const QString& textoHistorico)
+{
+    MHis->setPlainText(textoHistorico);
+}
+
+void TFrm_Cad_Cla::salvarHistorico(const QString& titulo)
+{
+    const QString arquivo = m_ctx.dialogs().saveFile(
+        this, titulo, QStringLiteral("Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT"));
+    if (arquivo.isEmpty())
+        return;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(toWindows1252(MHis->toPlainText())) < 0)
+        m_ctx.fn().Mensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
+}
+
+} // namespace ulvex

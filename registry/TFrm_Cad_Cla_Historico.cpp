@@ -1,0 +1,301 @@
+// Registry window: the related-record grids of the page "Histórico", their
+// date popup, the prior-inspection date and the inspected entities that
+// resemble the case.
+
+#include "registry/TFrm_Cad_Cla.h"
+
+#include "registry/TFrm_His_Data.h"
+#include "widgets/dataaware/DBGrid.h"
+
+#include "app/core/AppContext.h"
+#include "app/core/UFunction.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace ulvex {
+
+namespace {
+
+// The date column of each grid, by grid number.
+QString colunaData(int grade)
+{
+    switch (grade) {
+    case 1:
+        return QStringLiteral("Data de Fiscalização");
+    case 2:
+        return QStringLiteral("Data de Nova Denúncia");
+    case 3:
+        return QStringLiteral("Data Ofício DPF");
+    case 4:
+        return QStringLiteral("Data Ofício à Emissora");
+    case 5:
+        return QStringLiteral("Data Ofício ao Reclamante");
+    case 6:
+        return QStringLiteral("Data Representação");
+    case 7:
+        return QStringLiteral("Data da Vistoria Prévia");
+    default:
+        return {};
+    }
+}
+
+QDate leData(const QString& texto)
+{
+    return QDate::fromString(texto.trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+DBGrid* TFrm_Cad_Cla::grade(int numero) const
+{
+    switch (numero) {
+    case 1:
+        return DBFiscal;
+    case 2:
+        return DBNovaD;
+    case 3:
+        return DBODPF;
+    case 4:
+        return DBOEmissora;
+    case 5:
+        return DBOreclama;
+    case 6:
+        return DBRepresenta;
+    case 7:
+        return DBVistoPrevia;
+    default:
+        return nullptr;
+    }
+}
+
+Dataset* TFrm_Cad_Cla::datasetDaGrade(int numero) const
+{
+    if (!m_dm)
+        return nullptr;
+    switch (numero) {
+    case 1:
+        return m_dm->QFiscal;
+    case 2:
+        return m_dm->QNova_D;
+    case 3:
+        return m_dm->QOFDPF;
+    case 4:
+        return m_dm->QEmissora;
+    case 5:
+        return m_dm->QReclama;
+    case 6:
+        return m_dm->QRepresenta;
+    case 7:
+        return m_dm->QVistoPre;
+    default:
+        return nullptr;
+    }
+}
+
+void TFrm_Cad_Cla::instalaGrades()
+{
+    // A date column at least as wide as a date.
+    const int larguraData = DBFiscal->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 10;
+    auto largura = [larguraData](int w) { return qMax(w, larguraData); };
+    DBFiscal->setColumns({{QStringLiteral("Data de Fiscalização"), QStringLiteral("Fiscalização"), largura(76), true},
+                          {QStringLiteral("Resultado"), {}, 200, true}});
+    DBNovaD->setColumns({{QStringLiteral("ID"), {}, -1, false},
+                         {QStringLiteral("Data de Nova Denúncia"), QStringLiteral("Denúncia"), largura(60), true},
+                         {QStringLiteral("Data Ofício de Finalização"), QStringLiteral("Of. Finalização"),
+                          largura(90), true},
+                         {QStringLiteral("Nun Ofício"), QStringLiteral("N° do Ofício"), 100, true}});
+    DBODPF->setColumns({{QStringLiteral("Data Ofício DPF"), QStringLiteral("DPF"), larguraData, true},
+                        {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 90, true}});
+    DBOEmissora->setColumns({{QStringLiteral("Data Ofício à Emissora"), QStringLiteral("Emissora"), larguraData, true},
+                             {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 90, true}});
+    DBOreclama->setColumns({{QStringLiteral("Data Ofício ao Reclamante"), QStringLiteral("Reclamante"), larguraData, true},
+                            {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 90, true}});
+    DBRepresenta->setColumns({{QStringLiteral("Data Representação"), QStringLiteral("Representação"),
+                               largura(88), true},
+                              {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 90, true},
+                              {QStringLiteral("Pasta"), {}, -1, false}});
+    DBVistoPrevia->setColumns({{QStringLiteral("Data da Vistoria Prévia"), QStringLiteral("Data Vistoria"),
+                                largura(69), true},
+                               {QStringLiteral("Situação"), {}, 90, true}});
+
+    for (int n = 1; n <= 7; ++n) {
+        DBGrid* g = grade(n);
+        g->setDataset(datasetDaGrade(n));
+        g->installEventFilter(this);
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g, &DBGrid::clicked, this, [this, n] { gradeEntrou(n); });
+        // The popup works on the grid it was opened on, at the cell under the pointer.
+        connect(g, &DBGrid::customContextMenuRequested, this, [this, g, n](const QPoint& pos) {
+            const QModelIndex idx = g->indexAt(pos);
+            if (idx.isValid())
+                g->setCurrentIndex(idx);
+            gradeEntrou(n);
+            Menudata->exec(g->viewport()->mapToGlobal(pos));
+        });
+    }
+    connect(InserirData1, &QAction::triggered, this, &TFrm_Cad_Cla::InserirDataClick);
+    connect(AlterarData1, &QAction::triggered, this, &TFrm_Cad_Cla::AlterarDataClick);
+}
+
+void TFrm_Cad_Cla::gradeEntrou(int numero)
+{
+    gradeAtiva = numero;
+    if (numero == 2 && m_dm && m_dm->QNova_D->isOpen() && !m_dm->QNova_D->isEmpty())
+        idDenuncia = m_dm->QNova_D->text(QStringLiteral("ID"));
+}
+
+void TFrm_Cad_Cla::carregaHistorico()
+{
+    if (!m_dm)
+        return;
+    const QString pasta = sql::displayText(valorDoCaso(QStringLiteral("Pasta")));
+    for (int n : {1, 2, 3, 4, 5, 6, 7}) {
+        Dataset* ds = datasetDaGrade(n);
+        ds->setParam(QStringLiteral("pasta"), pasta);
+        ds->close();
+        ds->open();
+    }
+    if (m_contadorCaso >= 0)
+        LNome->setText(sql::displayText(valorDoCaso(QStringLiteral("Emissora"))) + QStringLiteral(" ")
+                       + sql::displayText(valorDoCaso(QStringLiteral("Freq/Canal"))) + QStringLiteral(" MHz")
+                       + QStringLiteral(" Pasta: ") + pasta);
+    else
+        LNome->clear();
+}
+
+void TFrm_Cad_Cla::reabreGrade(int numero)
+{
+    Dataset* ds = datasetDaGrade(numero);
+    if (!ds)
+        return;
+    ds->setParam(QStringLiteral("pasta"), sql::displayText(valorDoCaso(QStringLiteral("Pasta"))));
+    ds->close();
+    ds->open();
+}
+
+void TFrm_Cad_Cla::atualizaDataVistoria()
+{
+    if (m_dm && m_contadorCaso >= 0)
+        Dt_Vis->setDate(m_dm->Data_Vistoria(sql::displayText(valorDoCaso(QStringLiteral("Pasta")))));
+}
+
+bool TFrm_Cad_Cla::capturaCelula(int numero, bool alterar)
+{
+    DBGrid* g = grade(numero);
+    Dataset* ds = datasetDaGrade(numero);
+    celulaCampo.clear();
+    celulaTexto.clear();
+    denunciaData.clear();
+    finalizacaoData.clear();
+    if (!g || !ds)
+        return false;
+    const bool temLinha = ds->isOpen() && !ds->isEmpty();
+    const QModelIndex idx = g->currentIndex();
+    if (temLinha && idx.isValid()) {
+        celulaCampo = g->fieldAt(idx.column());
+        celulaTexto = sql::displayText(ds->value(celulaCampo));
+    }
+    if (numero == 2 && temLinha) {
+        idDenuncia = ds->text(QStringLiteral("ID"));
+        denunciaData = ds->text(QStringLiteral("Data de Nova Denúncia"));
+        finalizacaoData = ds->text(QStringLiteral("Data Ofício de Finalização"));
+    }
+    if (!alterar)
+        return true;
+
+    const QString mensagemResultado = QStringLiteral("Você deve selecionar a DATA e não o RESULTADO");
+    switch (numero) {
+    case 1:
+    case 7: {
+        // Only a date cell can be changed.
+        const QDate d = celulaCampo == colunaData(numero) ? leData(celulaTexto) : QDate();
+        if (!d.isValid()) {
+            m_ctx.fn().Mensagem(mensagemResultado);
+            return false;
+        }
+        dataAntigaTexto = celulaTexto;
+        dataAntiga = d;
+        return true;
+    }
+    case 2:
+        if (celulaCampo == colunaData(2) && !celulaTexto.isEmpty()) {
+            dataAntigaTexto = celulaTexto;
+            dataAntiga = leData(celulaTexto);
+        }
+        return true;
+    case 3:
+    case 4:
+    case 5:
+    case 6: {
+        const QDate d = leData(celulaTexto);
+        if (!d.isValid()) {
+            m_ctx.fn().Mensagem(QStringLiteral("'") + celulaTexto
+                                + QStringLiteral("' não é uma data válida"));
+            return false;
+        }
+        dataAntigaTexto = celulaTexto;
+        dataAntiga = d;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TFrm_Cad_Cla::InserirDataClick()
+{
+    if (gradeAtiva < 1 || gradeAtiva > 7 || m_contadorCaso < 0)
+        return;
+    capturaCelula(gradeAtiva, false);
+    modoData = QStringLiteral("INSERIR");
+    TFrm_His_Data dialogo(m_ctx, *this, this);
+    if (dialogo.prepara())
+        dialogo.exec();
+}
+
+void TFrm_Cad_Cla::AlterarDataClick()
+{
+    if (gradeAtiva < 1 || gradeAtiva > 7 || m_contadorCaso < 0)
+        return;
+    if (!capturaCelula(gradeAtiva, true))
+        return;
+    modoData = QStringLiteral("UPDATE");
+    TFrm_His_Data dialogo(m_ctx, *this, this);
+    if (dialogo.prepara())
+        dialogo.exec();
+}
+
+void TFrm_Cad_Cla::historicoFiscalizacoes()
+{
+    if (!m_dm)
+        return;
+    const QString endereco = E_End->text();
+    const QString fragEndereco = endereco.mid(3, 8);
+    const QString fragNome = E_Nome->text().mid(3, 5);
+    const QString fragCidade = E_Cid->currentText().mid(1, 5);
+    auto contem = [](const QString& t) { return sql::quote(QStringLiteral("%") + t + QStringLiteral("%")); };
+    const QString sqlText =
+        QStringLiteral("select * from [Entidades Fiscalizadas] where")
+        + QStringLiteral(" ((([Entidades Fiscalizadas]![PASTA ULVEX]=") + sql::quote(L_pasta->text())
+        + QStringLiteral(")") + QStringLiteral(" OR ([Entidades Fiscalizadas]![ENDEREÇO]Like ")
+        + contem(endereco) + QStringLiteral("))")
+        + QStringLiteral(" OR (([Entidades Fiscalizadas]![CIDADE]Like ") + contem(fragCidade)
+        + QStringLiteral(") ") + QStringLiteral(" AND(([Entidades Fiscalizadas]![NOME DA ENTIDADE] Like ")
+        + contem(fragNome) + QStringLiteral(")")
+        + QStringLiteral(" OR ([Entidades Fiscalizadas]![ENDEREÇO]Like ") + contem(fragEndereco)
+        + QStringLiteral("))))") + QStringLiteral(" ORDER BY [Código]");
+    Dataset* ds = m_dm->Ds_Fiscalizadas;
+    ds->close();
+    ds->clearParams();
+    ds->setCommandText(sqlText);
+    const sql::Status st = ds->open();
+    if (!st)
+        m_ctx.fn().Mensagem(st.message());
+}
+
+} // namespace ulvex
