@@ -1,5 +1,6 @@
 // Ulvex: the case register of unlicensed broadcast stations.
 
+#include "access/gui/AccessLayer.h"
 #include "app/shell/Startup.h"
 #include "registry/Instalacao.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     // Windows, the access layer and the data module plug in through
     // startup.hooks() here.
     ulvex::instalarCadastro(startup);
+    ulvex::installAccessLayer(startup);
     startup.start(QApplication::arguments());
     return startup.exec();
 }

@@ -24,6 +24,7 @@ class QWidget;
 namespace ulvex {
 
 class MenuBarRights;
+class Startup;
 class TFormPrin;
 class TUCIdleFilter;
 
@@ -70,5 +71,10 @@ private:
 // window's own controls (naInvisible). Returns the core (a child of the
 // window).
 TUserControl* installAccessLayer(TFormPrin& formPrin);
+
+// The same through the program's entry sequence (chained after the hooks
+// already set); a first start's new users database gets its tables and the
+// administrator with every right (the sample office).
+void installAccessLayer(Startup& startup);
 
 } // namespace ulvex

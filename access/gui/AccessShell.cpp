@@ -2,7 +2,9 @@
 
 #include "access/gui/AccessLayer.h"
 
+#include "access/core/AccessSetup.h"
 #include "app/core/AppContext.h"
+#include "app/shell/Startup.h"
 #include "app/shell/TFormPrin.h"
 
 #include <QMenuBar>
@@ -27,6 +29,18 @@ TUserControl* installAccessLayer(TFormPrin& formPrin)
     QObject::connect(core, &TUserControl::loginSucess, &formPrin, &TFormPrin::refreshUsuario);
     core->attach(&formPrin, QStringLiteral("FormPrin"), naInvisible);
     return core;
+}
+
+void installAccessLayer(Startup& startup)
+{
+    registerUsersDbSetup(startup.store(), true);
+    Startup::Hooks& hooks = startup.hooks();
+    const auto before = hooks.mainWindowCreated;
+    hooks.mainWindowCreated = [before](Startup& s, TFormPrin& formPrin) {
+        if (before)
+            before(s, formPrin);
+        installAccessLayer(formPrin);
+    };
 }
 
 } // namespace ulvex
