@@ -1,5 +1,6 @@
 #include "registry/TFrm_Cad_Cid.h"
 
+#include "access/core/UserControl.h"
 #include "data/module/TDM1.h"
 #include "data/recordwindow/KeyPreview.h"
 #include "data/recordwindow/RecordWindow.h"
@@ -220,6 +221,7 @@ TFrm_Cad_Cid::TFrm_Cad_Cid(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     layoutNavegacao();
     resize(720, 480);
     ctx.registerWindow(QStringLiteral("TFrm_Cad_Cid"), this);
+    attachRights(ctx, this, QStringLiteral("Frm_Cad_Cid"), naDisabled);
 }
 
 TFrm_Cad_Cid::~TFrm_Cad_Cid()
