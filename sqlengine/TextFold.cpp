@@ -387,27 +387,36 @@ int LikePattern::asciiMatch(const unsigned char* s, size_t n) const
     const size_t m = m_literal.size();
     if (!m_asciiLiteral)
         return (m > 0 && allAscii(s, n)) ? 0 : -1; // ASCII never folds outside ASCII
-    if (!allAscii(s, n) && foldsOntoAscii(s, n))
-        return -1;
+    // Without a match on the bytes, the answer holds unless the text has a
+    // letter that folds onto ASCII.
+    auto noMatch = [&] { return foldsOntoAscii(s, n) ? -1 : 0; };
     switch (m_kind) {
     case Kind::Exact:
-        return n == m && equalFolded(s, m_literal);
+        return (n == m && equalFolded(s, m_literal)) ? 1 : noMatch();
     case Kind::Prefix:
-        return n >= m && equalFolded(s, m_literal);
+        return (n >= m && equalFolded(s, m_literal)) ? 1 : noMatch();
     case Kind::Suffix:
-        return n >= m && equalFolded(s + n - m, m_literal);
+        return (n >= m && equalFolded(s + n - m, m_literal)) ? 1 : noMatch();
     case Kind::Contains: {
         if (m == 0)
             return 1;
-        if (n < m)
-            return 0;
+        // One pass: look for the literal, and note the two special letters.
         const unsigned char first = static_cast<unsigned char>(m_literal[0]);
-        const unsigned char* end = s + n - m + 1;
+        const unsigned char* end = s + n;
+        const unsigned char* last = n >= m ? s + n - m : s - 1; // last start that fits
+        bool special = false;
         for (const unsigned char* p = s; p < end; ++p) {
-            if (kLower.map[*p] == first && equalFolded(p, m_literal))
+            const unsigned char c = *p;
+            if (c >= 0x80) {
+                if ((c == 0xC5 && p + 1 < end && p[1] == 0xBF)
+                    || (c == 0xE2 && p + 2 < end && p[1] == 0x84 && p[2] == 0xAA))
+                    special = true;
+                continue;
+            }
+            if (p <= last && kLower.map[c] == first && equalFolded(p, m_literal))
                 return 1;
         }
-        return 0;
+        return special ? -1 : 0;
     }
     case Kind::General:
         break;

@@ -173,21 +173,53 @@ std::optional<QString> dateFromSerial(double serial)
     return format(d, QTime(0, 0).addSecs(secs));
 }
 
+namespace {
+
+int digitsValue(const QString& s, int from, int count)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const ushort c = s.at(i).unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+} // namespace
+
 QVariant readDate(const QString& stored)
 {
-    const QString s = stored.trimmed();
-    if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
-        const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid()) {
+    // The stored forms, read without the general parser: YYYY-MM-DD[ HH:MM:SS].
+    const QString& s = stored;
+    if ((s.size() == 10 || s.size() == 19) && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
+        const QDate d(digitsValue(s, 0, 4), digitsValue(s, 5, 2), digitsValue(s, 8, 2));
+        if (d.isValid() && digitsValue(s, 0, 4) >= 0) {
             if (s.size() == 10)
                 return d;
+            if ((s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) && s.at(13) == QLatin1Char(':')
+                && s.at(16) == QLatin1Char(':')) {
+                const QTime t(digitsValue(s, 11, 2), digitsValue(s, 14, 2), digitsValue(s, 17, 2));
+                if (t.isValid())
+                    return t == QTime(0, 0) ? QVariant(d) : QVariant(QDateTime(d, t));
+            }
+        }
+    }
+    // Other date texts written by other programs.
+    const QString t = stored.trimmed();
+    if (t.size() >= 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
+        const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid()) {
+            if (t.size() == 10)
+                return d;
             int i = 11;
-            if (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) {
-                auto t = parseTime(s, i);
-                if (t && i == s.size()) {
-                    if (*t == QTime(0, 0))
+            if (t.at(10) == QLatin1Char(' ') || t.at(10) == QLatin1Char('T')) {
+                auto time = parseTime(t, i);
+                if (time && i == t.size()) {
+                    if (*time == QTime(0, 0))
                         return d;
-                    return QDateTime(d, *t);
+                    return QDateTime(d, *time);
                 }
             }
         }

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 using namespace ulvex::sql;
 
 namespace {
@@ -66,6 +68,15 @@ double bestMs(QList<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v.first();
+}
+
+// Processor time used so far, by this process or by its finished children.
+double cpuMs(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0)
+        + (double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0);
 }
 
 bool check(const Status& st, const char* what)
@@ -253,49 +264,63 @@ int main(int argc, char** argv)
     std::printf("\nquick search, LIKE over every column of %d rows\n", cases);
     for (const QString& term : {QStringLiteral("xyz"), QStringLiteral("joão"), QStringLiteral("2007")}) {
         const QString statement = quickSearch(db->catalog(), term, true);
-        // What a grid does: the exact count and the first page.
-        QList<double> grid;
+        const QString stockStatement = quickSearch(db->catalog(), term, false);
+        // The three are run in turns, so that the load of other programs on the
+        // machine falls on each alike; the best run of each counts.
+        QList<double> grid, all, stock, gridCpu, allCpu, stockCpu;
         qint64 count = 0;
-        for (int i = 0; i < 5; ++i) {
-            QElapsedTimer e;
-            e.start();
-            auto c = db->openCursor(statement, {}, &st);
-            if (!c)
-                return check(st, "quick search cursor") ? 1 : 1;
-            count = c->rowCount();
-            QList<Row> page;
-            c->fetch(0, 100, &page);
-            grid << double(e.nsecsElapsed()) / 1e6;
-        }
-        // Every row read into memory.
-        QList<double> all;
-        for (int i = 0; i < 5; ++i) {
-            ResultSet rs;
-            QElapsedTimer e;
-            e.start();
-            if (!check(db->query(statement, &rs), "quick search"))
-                return 1;
-            all << double(e.nsecsElapsed()) / 1e6;
-        }
-        QList<double> stock;
         int stockRows = -1;
-        for (int i = 0; i < 5; ++i) {
-            QProcess p;
-            QElapsedTimer e;
-            e.start();
-            p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, quickSearch(db->catalog(), term, false)});
-            if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-                std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-                break;
+        for (int i = 0; i < 7; ++i) {
+            {
+                // What a grid does: the exact count and the first page.
+                QElapsedTimer e;
+                e.start();
+                const double c0 = cpuMs(RUSAGE_SELF);
+                auto c = db->openCursor(statement, {}, &st);
+                if (!c)
+                    return check(st, "quick search cursor") ? 1 : 1;
+                count = c->rowCount();
+                QList<Row> page;
+                c->fetch(0, 100, &page);
+                grid << double(e.nsecsElapsed()) / 1e6;
+                gridCpu << cpuMs(RUSAGE_SELF) - c0;
             }
-            stock << double(e.nsecsElapsed()) / 1e6;
-            stockRows = int(p.readAllStandardOutput().count('\n'));
+            {
+                // Every row read into memory.
+                ResultSet rs;
+                QElapsedTimer e;
+                e.start();
+                const double c0 = cpuMs(RUSAGE_SELF);
+                if (!check(db->query(statement, &rs), "quick search"))
+                    return 1;
+                all << double(e.nsecsElapsed()) / 1e6;
+                allCpu << cpuMs(RUSAGE_SELF) - c0;
+            }
+            {
+                QProcess p;
+                QElapsedTimer e;
+                e.start();
+                const double c0 = cpuMs(RUSAGE_CHILDREN);
+                p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, stockStatement});
+                if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+                    std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
+                    break;
+                }
+                stock << double(e.nsecsElapsed()) / 1e6;
+                stockCpu << cpuMs(RUSAGE_CHILDREN) - c0;
+                stockRows = int(p.readAllStandardOutput().count('\n'));
+            }
         }
         const double s = bestMs(stock);
-        std::printf("  '%s': %lld rows (sqlite3 printed %d)\n", qPrintable(term), count, stockRows);
-        std::printf("      sqlite3 tool            %8.1f ms\n", s);
-        std::printf("      layer, count + page     %8.1f ms   ratio %.2f\n", bestMs(grid), s > 0 ? bestMs(grid) / s : 0.0);
-        std::printf("      layer, every row read   %8.1f ms   ratio %.2f\n", bestMs(all), s > 0 ? bestMs(all) / s : 0.0);
+        const double sc = bestMs(stockCpu);
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("  '%s': %lld rows (sqlite3 printed %d)           elapsed  ratio   processor  ratio\n",
+                    qPrintable(term), count, stockRows);
+        std::printf("      sqlite3 tool                       %8.1f ms         %8.1f ms\n", s, sc);
+        std::printf("      layer, count + first page          %8.1f ms  %5.2f  %8.1f ms  %5.2f\n", bestMs(grid),
+                    ratio(bestMs(grid), s), bestMs(gridCpu), ratio(bestMs(gridCpu), sc));
+        std::printf("      layer, every row read              %8.1f ms  %5.2f  %8.1f ms  %5.2f\n", bestMs(all),
+                    ratio(bestMs(all), s), bestMs(allCpu), ratio(bestMs(allCpu), sc));
     }
     return 0;
 }
