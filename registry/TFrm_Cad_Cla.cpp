@@ -383,11 +383,6 @@ void TFrm_Cad_Cla::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TFrm_Cad_Cla::reject()
-{
-    close();
-}
-
 bool TFrm_Cad_Cla::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -103,21 +104,21 @@ void TFrm_Cad_Cla::instalaGrades()
     const int larguraData = DBFiscal->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 10;
     auto largura = [larguraData](int w) { return qMax(w, larguraData); };
     DBFiscal->setColumns({{QStringLiteral("Data de Fiscalização"), QStringLiteral("Fiscalização"), largura(76), true},
-                          {QStringLiteral("Resultado"), {}, 200, true}});
+                          {QStringLiteral("Resultado"), {}, 190, true}});
     DBNovaD->setColumns({{QStringLiteral("ID"), {}, -1, false},
                          {QStringLiteral("Data de Nova Denúncia"), QStringLiteral("Denúncia"), largura(60), true},
                          {QStringLiteral("Data Ofício de Finalização"), QStringLiteral("Of. Finalização"),
                           largura(90), true},
                          {QStringLiteral("Nun Ofício"), QStringLiteral("N° do Ofício"), 100, true}});
     DBODPF->setColumns({{QStringLiteral("Data Ofício DPF"), QStringLiteral("DPF"), larguraData, true},
-                        {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 90, true}});
+                        {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 64, true}});
     DBOEmissora->setColumns({{QStringLiteral("Data Ofício à Emissora"), QStringLiteral("Emissora"), larguraData, true},
-                             {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 90, true}});
+                             {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 64, true}});
     DBOreclama->setColumns({{QStringLiteral("Data Ofício ao Reclamante"), QStringLiteral("Reclamante"), larguraData, true},
-                            {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 90, true}});
+                            {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 64, true}});
     DBRepresenta->setColumns({{QStringLiteral("Data Representação"), QStringLiteral("Representação"),
-                               largura(88), true},
-                              {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 90, true},
+                               largura(84), true},
+                              {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 56, true},
                               {QStringLiteral("Pasta"), {}, -1, false}});
     DBVistoPrevia->setColumns({{QStringLiteral("Data da Vistoria Prévia"), QStringLiteral("Data Vistoria"),
                                 largura(69), true},
@@ -126,6 +127,7 @@ void TFrm_Cad_Cla::instalaGrades()
     for (int n = 1; n <= 7; ++n) {
         DBGrid* g = grade(n);
         g->setDataset(datasetDaGrade(n));
+        g->horizontalHeader()->setStretchLastSection(true);
         g->installEventFilter(this);
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(g, &DBGrid::clicked, this, [this, n] { gradeEntrou(n); });

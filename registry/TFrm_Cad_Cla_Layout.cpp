@@ -211,25 +211,25 @@ void TFrm_Cad_Cla::criaPaginaCadastro()
     const int r1 = 16, r2 = 54, r3 = 92, r4 = 130, r5 = 168;
     const int c = kAlturaRotulo; // control below its caption
 
-    rotulo(GB_DE, QStringLiteral("Nome da Emissora:"), 8, r1, 300);
-    E_Nome = edit(GB_DE, "E_Nome", 255, 8, r1 + c, 300);
-    rotulo(GB_DE, QStringLiteral("Frequência:"), 316, r1, 70);
-    E_Freq = edit(GB_DE, "E_Freq", 5, 316, r1 + c, 56);
-    rotulo(GB_DE, QStringLiteral("Canal:"), 380, r1, 48);
-    E_Canal = edit(GB_DE, "E_Canal", 5, 380, r1 + c, 48);
-    rotulo(GB_DE, QStringLiteral("Potencia:"), 436, r1, 60);
-    E_Pot = edit(GB_DE, "E_Pot", 50, 436, r1 + c, 60);
+    rotulo(GB_DE, QStringLiteral("Nome da Emissora:"), 8, r1, 280);
+    E_Nome = edit(GB_DE, "E_Nome", 255, 8, r1 + c, 280);
+    rotulo(GB_DE, QStringLiteral("Frequência:"), 296, r1, 76);
+    E_Freq = edit(GB_DE, "E_Freq", 5, 296, r1 + c, 64);
+    rotulo(GB_DE, QStringLiteral("Canal:"), 376, r1, 50);
+    E_Canal = edit(GB_DE, "E_Canal", 5, 376, r1 + c, 50);
+    rotulo(GB_DE, QStringLiteral("Potencia:"), 434, r1, 60);
+    E_Pot = edit(GB_DE, "E_Pot", 50, 434, r1 + c, 58);
     LWatts = new QLabel(QStringLiteral("Watts"), GB_DE);
     LWatts->setObjectName(QStringLiteral("LWatts"));
     LWatts->setFrameShape(QFrame::Panel);
     LWatts->setFrameShadow(QFrame::Sunken);
     LWatts->setAlignment(Qt::AlignCenter);
-    LWatts->setGeometry(498, r1 + c, 44, kAlturaCampo);
+    LWatts->setGeometry(496, r1 + c, 46, kAlturaCampo);
 
-    rotulo(GB_DE, QStringLiteral("Endereço:"), 8, r2, 300);
-    E_End = edit(GB_DE, "E_End", 255, 8, r2 + c, 300);
-    rotulo(GB_DE, QStringLiteral("Bairro:"), 316, r2, 226);
-    E_Bairro = edit(GB_DE, "E_Bairro", 255, 316, r2 + c, 226);
+    rotulo(GB_DE, QStringLiteral("Endereço:"), 8, r2, 280);
+    E_End = edit(GB_DE, "E_End", 255, 8, r2 + c, 280);
+    rotulo(GB_DE, QStringLiteral("Bairro:"), 296, r2, 246);
+    E_Bairro = edit(GB_DE, "E_Bairro", 255, 296, r2 + c, 246);
 
     rotulo(GB_DE, QStringLiteral("Cidade:"), 8, r3, 240);
     DBL_Cid = posiciona(new DBLookupComboBox(GB_DE), "DBL_Cid", 8, r3 + c, 240);
@@ -268,15 +268,15 @@ void TFrm_Cad_Cla::criaPaginaCadastro()
 
     rotulo(GB_DE, QStringLiteral("Data de Abertura:"), 8, r4, 110);
     Dt_Ini = posiciona(new QDateEdit(GB_DE), "Dt_Ini", 8, r4 + c, 108);
-    rotulo(GB_DE, QStringLiteral("Data da Vistoria Prévia:"), 124, r4, 140);
+    rotulo(GB_DE, QStringLiteral("Data da Vistoria Prévia:"), 124, r4, 156);
     Dt_Vis = posiciona(new QDateEdit(GB_DE), "Dt_Vis", 124, r4 + c, 130);
     for (QDateEdit* d : {Dt_Ini, Dt_Vis}) {
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
         d->setDate(QDate::currentDate());
     }
-    rotulo(GB_DE, QStringLiteral("Critérios"), 262, r4, 330);
-    CBcrit = posiciona(new QComboBox(GB_DE), "CBcrit", 262, r4 + c, 330);
+    rotulo(GB_DE, QStringLiteral("Critérios"), 286, r4, 306);
+    CBcrit = posiciona(new QComboBox(GB_DE), "CBcrit", 286, r4 + c, 306);
     rotulo(GB_DE, QStringLiteral("Situação:"), 600, r4, 120);
     Sit = posiciona(new QComboBox(GB_DE), "Sit", 600, r4 + c, 120);
     Sit->addItems({QStringLiteral("Ativada"), QStringLiteral("Fora do Ar"), QStringLiteral("Desativada")});
@@ -289,8 +289,8 @@ void TFrm_Cad_Cla::criaPaginaCadastro()
     E_Fab = edit(GB_DE, "E_Fab", 100, 124, r5 + c, 220);
     rotulo(GB_DE, QStringLiteral("Movinentado para:"), 352, r5, 240);
     E_Mov = edit(GB_DE, "E_Mov", 30, 352, r5 + c, 240);
-    Lac = posiciona(new QCheckBox(QStringLiteral("Lacrada"), GB_DE), "Lac", 600, r5 + c, 76);
-    AJ = posiciona(new QCheckBox(QStringLiteral("Ação Judicial:"), GB_DE), "AJ", 680, r5 + c, 92);
+    Lac = posiciona(new QCheckBox(QStringLiteral("Lacrada"), GB_DE), "Lac", 600, r5 + c, 70);
+    AJ = posiciona(new QCheckBox(QStringLiteral("Ação Judicial:"), GB_DE), "AJ", 670, r5 + c, 102);
     AJ->setLayoutDirection(Qt::RightToLeft); // caption at the left of its box
 
     // Tab order of the case.
@@ -336,7 +336,7 @@ void TFrm_Cad_Cla::criaPaginaCadastro()
     GB_C->setObjectName(QStringLiteral("GB_C"));
     GB_C->setGeometry(0, 0, kLarguraGrupo, kAlturaNav - 2);
     auto* nav = new QHBoxLayout(GB_C);
-    nav->setContentsMargins(8, 14, 8, 6);
+    nav->setContentsMargins(8, 0, 8, 2);
     nav->setSpacing(2);
     PQuant = painelAfundado(GB_C, "PQuant");
     PQuant->setFixedSize(84, 26);
@@ -422,9 +422,9 @@ void TFrm_Cad_Cla::criaPaginaHistorico()
     GBOficio->setObjectName(QStringLiteral("GBOficio"));
     GBVistoria = new QGroupBox(QStringLiteral("Vistorías Prévias"), PainelHis);
     GBVistoria->setObjectName(QStringLiteral("GBVistoria"));
-    GBFinal->resize(300, 400);
-    GBOficio->resize(296, 400);
-    GBVistoria->resize(176, 400);
+    GBFinal->resize(292, 400);
+    GBOficio->resize(312, 400);
+    GBVistoria->resize(180, 400);
 
     {
         auto* g = new QGridLayout(GBFinal);
