@@ -2,6 +2,7 @@
 
 #include "ctl/Ctl.h"
 
+#include "access/core/AccessSetup.h"
 #include "app/core/SettingsStore.h"
 #include "data/core/Office.h"
 
@@ -84,6 +85,9 @@ int runInit(Context& ctx, const QStringList& args)
     QElapsedTimer timer;
     timer.start();
     DemoCounts counts;
+    // The users database: its tables and the initial administrator; the
+    // sample office's administrator gets every right.
+    registerUsersDbSetup(ctx.store(), options.demo);
     const sql::Status status = initOffice(ctx.store(), mainPath, usersPath, options, &counts);
     if (!status) {
         if (lastPercent >= 0 && lastPercent < 100)

@@ -57,6 +57,8 @@ CommandTable buildCommands()
     addInitCommands(table);
     addSqlCommands(table);
     addSettingsCommands(table);
+    addUserCommands(table);
+    addLogCommands(table);
     addHelpCommands(table);
     return table;
 }

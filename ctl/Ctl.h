@@ -86,5 +86,7 @@ QString programUsage();
 void addInitCommands(CommandTable& table);
 void addSqlCommands(CommandTable& table);
 void addSettingsCommands(CommandTable& table);
+void addUserCommands(CommandTable& table);
+void addLogCommands(CommandTable& table);
 
 } // namespace ulvex::ctl
