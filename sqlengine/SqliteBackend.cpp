@@ -455,8 +455,9 @@ public:
         if (m_count >= 0)
             return m_count;
         m_conn->releaseReaders();
-        // Before any page was read: one pass counts the rows and keeps the first page.
-        if (m_next == 0 && !m_step) {
+        // When the first row needs a pass over every row anyway (a sort, DISTINCT,
+        // GROUP BY), one pass counts the rows and keeps the first page.
+        if (m_next == 0 && !m_step && m_first.isEmpty() && sortsFirst()) {
             if (countWithFirstPage())
                 return m_count;
         }
@@ -482,7 +483,7 @@ public:
                 rows->append(m_first.at(i));
             return {};
         }
-        if (m_firstIsAll && offset >= m_first.size())
+        if ((m_firstIsAll && offset >= m_first.size()) || (m_count >= 0 && offset >= m_count))
             return {};
         if (m_done && offset >= m_next && m_step)
             return {};
@@ -492,13 +493,17 @@ public:
             Status st = reopen(offset);
             if (!st)
                 return st;
+            if (m_done)
+                return {}; // fewer rows than the offset
         }
         const int n = int(m_cols.size());
         for (int k = 0; k < count; ++k) {
             const int rc = sqlite3_step(m_step);
             if (rc == SQLITE_DONE) {
                 m_done = true;
-                if (m_count < 0)
+                // With the engine's OFFSET, an end met at once only tells that
+                // there are no more rows than the offset.
+                if (m_count < 0 && (m_exactPosition || k > 0))
                     m_count = m_next;
                 break;
             }
@@ -563,12 +568,38 @@ private:
         return true;
     }
 
+    // Whether the engine's plan sorts or gathers every row before the first
+    // one comes out (a temporary b-tree for ORDER BY, DISTINCT or GROUP BY).
+    bool sortsFirst()
+    {
+        if (m_sortsFirst >= 0)
+            return m_sortsFirst == 1;
+        m_sortsFirst = 0;
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = (QStringLiteral("EXPLAIN QUERY PLAN ") + m_sql).toUtf8();
+        if (sqlite3_prepare_v2(m_conn->db, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK
+            && bindAll(stmt, m_binds)) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const auto detail = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
+                if (detail && std::strstr(detail, "TEMP B-TREE")) {
+                    m_sortsFirst = 1;
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+        return m_sortsFirst == 1;
+    }
+
     Status reopen(qint64 offset)
     {
         close();
         m_done = false;
         QString sql = m_sql;
-        if (offset > 0) {
+        // After a sort the engine's OFFSET is slow: step over the rows instead.
+        const bool skipBySteps = offset > 0 && sortsFirst();
+        m_exactPosition = offset == 0 || skipBySteps;
+        if (offset > 0 && !skipBySteps) {
             if (m_hasLimit)
                 sql = QStringLiteral("SELECT * FROM (%1) LIMIT -1 OFFSET %2").arg(m_sql).arg(offset);
             else
@@ -586,6 +617,23 @@ private:
             return st;
         }
         m_next = offset;
+        if (skipBySteps) {
+            for (qint64 i = 0; i < offset; ++i) {
+                const int step = sqlite3_step(m_step);
+                if (step == SQLITE_DONE) {
+                    m_done = true;
+                    m_next = i;
+                    if (m_count < 0)
+                        m_count = i;
+                    break;
+                }
+                if (step != SQLITE_ROW) {
+                    st = Status::error(m_conn->errorText(step));
+                    close();
+                    return st;
+                }
+            }
+        }
         return {};
     }
 
@@ -598,6 +646,8 @@ private:
     qint64 m_next = 0;
     qint64 m_count = -1;
     bool m_done = false;
+    int m_sortsFirst = -1;     // -1 not known yet
+    bool m_exactPosition = true; // the open statement counts rows from the first
     QList<Row> m_first;        // first rows, kept by the counting pass
     bool m_firstIsAll = false; // m_first holds every row
 };

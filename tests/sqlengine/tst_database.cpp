@@ -446,6 +446,9 @@ void DatabaseTest::countThenPages()
         {QStringLiteral("select Codigo, Resultado from Clan_Resultado where Codigo < 7 order by Codigo"), 7},
         {QStringLiteral("select distinct Codigo, Resultado from Clan_Resultado where Resultado like 'r1%' order by Codigo"), 111},
         {QStringLiteral("select Codigo, Resultado from Clan_Resultado where Codigo < 0"), 0},
+        // Sorted without an index: pages after a jump are read by stepping over rows.
+        {QStringLiteral("select Codigo, Resultado from Clan_Resultado order by Resultado desc, Codigo"), 450},
+        {QStringLiteral("select top 300 Codigo, Resultado from Clan_Resultado order by Resultado desc"), 300},
     };
     for (const Case& k : cases) {
         Status st;
@@ -465,6 +468,16 @@ void DatabaseTest::countThenPages()
         QList<Row> page;
         QVERIFY(c->fetch(190, 20, &page).ok());
         QCOMPARE(page, all.rows.mid(190, 20));
+        // Jumps on a cursor that has not counted: forward past the end, back, forward.
+        auto fresh = db->openCursor(k.statement, {}, &st);
+        QVERIFY(fresh);
+        QVERIFY(fresh->fetch(k.count + 5, 10, &page).ok());
+        QVERIFY(page.isEmpty());
+        QVERIFY(fresh->fetch(k.count > 3 ? k.count - 3 : 0, 10, &page).ok());
+        QCOMPARE(page, all.rows.mid(k.count > 3 ? k.count - 3 : 0, 10));
+        QVERIFY(fresh->fetch(1, 2, &page).ok());
+        QCOMPARE(page, all.rows.mid(1, 2));
+        QCOMPARE(fresh->rowCount(), k.count);
     }
 }
 
