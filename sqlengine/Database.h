@@ -99,6 +99,10 @@ struct ExecResult {
 };
 
 // A result read on demand, for large lists. rowCount() is exact.
+// Sequential fetches continue one open statement; anything else run on the
+// same connection ends that statement first (the next fetch re-opens it), so
+// a half-read cursor never keeps the connection on an old state of the file.
+// A cursor may outlive its Database; it keeps the connection open.
 class Cursor {
 public:
     virtual ~Cursor() = default;
