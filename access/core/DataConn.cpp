@@ -81,7 +81,13 @@ sql::Status TUCADOConn::ExecuteStatement(const QString& statement)
 {
     if (!m_db)
         return notConnected();
-    return m_db->execute(statement);
+    const sql::Status s = m_db->execute(statement);
+    if (!s && s.message().contains(QLatin1String("readonly"), Qt::CaseInsensitive))
+        return sql::Status::error(
+            QStringLiteral("A base de usuários \"%1\" não pode ser alterada (somente leitura): %2")
+                .arg(m_path, s.message()),
+            s.statement());
+    return s;
 }
 
 bool TUCADOConn::TableExists(const QString& name)

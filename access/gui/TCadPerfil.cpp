@@ -230,4 +230,10 @@ void TCadPerfil::acessos()
     reload(id);
 }
 
+void TIncPerfil::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    look::centerOnScreen(this);
+}
+
 } // namespace ulvex

@@ -22,6 +22,9 @@ public:
     int savedId() const { return m_savedId; }
     void gravar();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TUserControl& m_core;
     bool m_change = false;

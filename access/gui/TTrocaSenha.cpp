@@ -120,4 +120,10 @@ void TTrocaSenha::gravar()
     accept();
 }
 
+void TTrocaSenha::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    look::centerOnScreen(this);
+}
+
 } // namespace ulvex

@@ -18,6 +18,9 @@ public:
     // "&Gravar": checks, saves, tells and closes.
     void gravar();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TUserControl& m_core;
     QLineEdit* m_atual = nullptr;

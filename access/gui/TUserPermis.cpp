@@ -232,4 +232,10 @@ void TUserPermis::gravar()
     accept();
 }
 
+void TUserPermis::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    look::centerOnScreen(this);
+}
+
 } // namespace ulvex

@@ -475,7 +475,8 @@ void TestUserStore::readOnlyDatabase()
     UserStore store(conn, settings());
     const sql::Status s = store.prepare();
     QVERIFY(!s.ok());
-    QVERIFY(!s.message().isEmpty());
+    QVERIFY2(s.message().contains("somente leitura"), qPrintable(s.message()));
+    QVERIFY(s.message().contains("usuarios.db"));
     TUserDef u;
     bool found = true;
     QVERIFY(!store.checkCredentials("Admin", "tesgo7351", &u, &found).ok());
