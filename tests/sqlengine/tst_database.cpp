@@ -335,6 +335,10 @@ void DatabaseTest::cursorWithTop()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0).at(0).toString(), QStringLiteral("2/2006"));
     QCOMPARE(rows.at(1).at(0).toString(), QStringLiteral("1/2007"));
+    // The cursor keeps the connection after the database object is gone.
+    db.reset();
+    QVERIFY(c->fetch(0, 1, &rows).ok());
+    QCOMPARE(rows.at(0).at(0).toString(), QStringLiteral("2/2007"));
 }
 
 void DatabaseTest::writeTransaction()
