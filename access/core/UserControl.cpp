@@ -75,12 +75,24 @@ void TUCRun::run()
 // ---------------------------------------------------------------- TUserControl
 
 TUserControl::TUserControl(AppContext& ctx, QObject* parent)
-    : TUserControl(ctx, settingsFrom(ctx), parent)
+    : TUserControl(ctx, Loaded::from(ctx), parent)
 {
 }
 
 TUserControl::TUserControl(AppContext& ctx, const AccessSettings& settings, QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_store(m_conn, settings)
+    : TUserControl(ctx, Loaded{settings, QString()}, parent)
+{
+}
+
+TUserControl::Loaded TUserControl::Loaded::from(AppContext& ctx)
+{
+    Loaded l;
+    l.settings = settingsFrom(ctx, &l.error);
+    return l;
+}
+
+TUserControl::TUserControl(AppContext& ctx, const Loaded& loaded, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_store(m_conn, loaded.settings), m_configError(loaded.error)
 {
     init();
 }
@@ -133,6 +145,8 @@ Status TUserControl::ensureReady(bool* messageDue)
 {
     if (messageDue)
         *messageDue = false;
+    if (!m_configError.isEmpty())
+        return Status::error(m_configError);
     if (!m_conn.database()) {
         m_conn.setPath(usersPath());
         m_prepared = false;

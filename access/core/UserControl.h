@@ -109,8 +109,9 @@ public:
     static constexpr quint16 kDefaultEncryptKey = 1979;
 
     // Reads EncryptKey (and the users database path) from the context's
-    // settings. Registers itself as the context's access layer and as the
-    // provider of the current user's login.
+    // settings; a stored key that is not a 16-bit number keeps the users
+    // database closed (ensureReady() says why). Registers itself as the
+    // context's access layer and as the provider of the current user's login.
     explicit TUserControl(AppContext& ctx, QObject* parent = nullptr);
     TUserControl(AppContext& ctx, const AccessSettings& settings, QObject* parent = nullptr);
     ~TUserControl() override;
@@ -208,6 +209,12 @@ private:
     friend class TUCRun;
     void autoStartLogin();
     void init();
+    struct Loaded {
+        AccessSettings settings;
+        QString error;
+        static Loaded from(AppContext& ctx);
+    };
+    TUserControl(AppContext& ctx, const Loaded& loaded, QObject* parent);
     void stopPoller();
     bool runLogin();
     void reportError(const sql::Status& status);
@@ -227,6 +234,7 @@ private:
     bool m_autoStart = true;
     bool m_loggingIn = false;
     bool m_prepared = false;
+    QString m_configError;
 };
 
 // Puts a window under rights when the context has an access layer.

@@ -85,6 +85,7 @@ private slots:
     void idleLogsOffWithoutActivity();
     void idleKeepsUserWithActivity();
     void missingDatabaseLetsNobodyIn();
+    void badSealKeyKeepsDatabaseClosed();
     void pollerStartsLoginWhenConnected();
     void currentUserProvider();
     void attachWithoutFactoryIsHarmless();
@@ -331,6 +332,19 @@ void TestUserControl::missingDatabaseLetsNobodyIn()
     QCOMPARE(m_dialogs.interactions().first().title, QStringLiteral("Error"));
     QVERIFY(m_dialogs.interactions().first().text.contains("sumiu.db"));
     QVERIFY(!QFile::exists(m_dir->filePath("sumiu.db")));
+}
+
+void TestUserControl::badSealKeyKeepsDatabaseClosed()
+{
+    QVERIFY(m_store->writeInt(QString::fromLatin1(kChave), "EncryptKey", 70000));
+    auto core = makeCore();
+    m_ui.logins = {{"Admin", "tesgo7351"}};
+    core->BeginLogin();
+    QVERIFY(!core->isLoggedIn());
+    QCOMPARE(m_dialogs.interactions().first().title, QStringLiteral("Error"));
+    QVERIFY(m_dialogs.interactions().first().text.contains("EncryptKey"));
+    if (haveSqlite3())
+        QCOMPARE(sqlite3(m_users, "select count(*) from sqlite_master"), QStringLiteral("0"));
 }
 
 void TestUserControl::pollerStartsLoginWhenConnected()
