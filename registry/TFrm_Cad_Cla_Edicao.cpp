@@ -79,6 +79,8 @@ DadosClandestina TFrm_Cad_Cla::dadosDoCaso() const
     if (DBLFab->currentIndex() >= 0) {
         d.fabricante = DBLFab->currentText();
         d.codFab = sql::displayText(DBLFab->keyValue());
+    } else {
+        d.fabricante = E_Fab->text(); // "SEM IDENTIFICAÇÃO" unless typed otherwise
     }
     return d;
 }
@@ -97,9 +99,12 @@ void TFrm_Cad_Cla::B_InsClick()
     Dt_Ini->setDate(QDate::currentDate());
     Dt_Vis->setDate(QDate::currentDate());
     corDataVistoria(QColor(Qt::black));
-    // A new case starts without a premises type and without legal action.
+    // A new case starts without a premises type, legal action, city or
+    // manufacturer: nothing of the case shown before is carried into it.
     tip->setCurrentIndex(-1);
     AJ->setChecked(false);
+    DBL_Cid->setCurrentIndex(-1);
+    DBLFab->setCurrentIndex(-1);
 
     B_Conf->setProperty("tag", int(Inclusao));
     limpaCampos();
