@@ -15,7 +15,8 @@
 
 namespace ulvex {
 
-AccessLayer::AccessLayer(TUserControl& core, QMenuBar* menu) : QObject(&core), m_core(core)
+AccessLayer::AccessLayer(TUserControl& core, QMenuBar* menu)
+    : QObject(&core), m_core(core), m_guard(&core)
 {
     setObjectName(QStringLiteral("AccessLayer"));
     TUCControls::installFactory();
@@ -23,12 +24,20 @@ AccessLayer::AccessLayer(TUserControl& core, QMenuBar* menu) : QObject(&core), m
     if (menu) {
         m_menu = new MenuBarRights(menu);
         core.setMainMenu(m_menu);
+        // The menu bar may go before the core (both belong to the main window).
+        connect(m_menu, &QObject::destroyed, this, [this] {
+            if (m_guard && m_core.mainMenu() == m_menu)
+                m_core.setMainMenu(nullptr);
+            m_menu = nullptr;
+        });
     }
     m_filter = new TUCIdleFilter(core.idle(), this);
 }
 
 AccessLayer::~AccessLayer()
 {
+    if (!m_guard)
+        return;
     if (m_core.ui() == this)
         m_core.setUi(nullptr);
     if (m_menu && m_core.mainMenu() == m_menu)

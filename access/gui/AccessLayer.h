@@ -60,6 +60,8 @@ private:
     QWidget* parentWindow() const;
 
     TUserControl& m_core;
+    // Null once the core is being destroyed (the layer is its child).
+    QPointer<TUserControl> m_guard;
     MenuBarRights* m_menu = nullptr;
     TUCIdleFilter* m_filter = nullptr;
     std::function<void()> m_terminate;
