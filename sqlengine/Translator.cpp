@@ -256,6 +256,7 @@ private:
     Status expression(const QList<Node>& nodes, int from, int to, QString* out,
                       const ColumnInfo* assignTo);
     QList<FieldType> resultTypes(const QList<Atom>& atoms);
+    void nameExpressions(QList<Atom>& atoms);
 };
 
 // ---------------------------------------------------------------- names
@@ -1208,10 +1209,53 @@ Status Translator::translateGeneric(const QList<Node>& nodes, int from)
     Status st = atomize(nodes, from, int(nodes.size()), &atoms);
     if (!st)
         return st;
+    nameExpressions(atoms);
     process(atoms);
     m_out.sql = render(atoms);
     m_out.resultTypes = resultTypes(atoms);
     return {};
+}
+
+// Result columns that are expressions without an alias are named Expr1000,
+// Expr1001, ... as the old engine named them, rather than by backend text.
+void Translator::nameExpressions(QList<Atom>& atoms)
+{
+    if (atoms.isEmpty() || !atoms.first().isKw(QLatin1String("SELECT")))
+        return;
+    int i = 1;
+    if (i < atoms.size() && (atoms[i].isKw(QLatin1String("DISTINCT")) || atoms[i].isKw(QLatin1String("ALL"))
+                             || atoms[i].isKw(QLatin1String("DISTINCTROW"))))
+        ++i;
+    if (i + 1 < atoms.size() && atoms[i].isKw(QLatin1String("TOP")))
+        i += 2;
+    int number = 1000;
+    int start = i;
+    for (int j = i; j <= atoms.size(); ++j) {
+        const bool last = j == atoms.size() || atoms[j].isKw(QLatin1String("FROM"));
+        if (!last && atoms[j].kind != Atom::Comma)
+            continue;
+        const int n = j - start;
+        const bool aliased = n >= 3 && atoms[j - 2].isKw(QLatin1String("AS"));
+        const bool plain = n == 1
+            && (atoms[start].kind == Atom::Column || atoms[start].kind == Atom::Name
+                || atoms[start].kind == Atom::Star || atoms[start].isOp(QLatin1String("*")));
+        if (n > 0 && !aliased && !plain) {
+            Atom as;
+            as.kind = Atom::Keyword;
+            as.text = QStringLiteral("AS");
+            Atom name;
+            name.kind = Atom::Name;
+            name.text = quoteName(QStringLiteral("Expr%1").arg(number));
+            atoms.insert(j, name);
+            atoms.insert(j, as);
+            j += 2;
+        }
+        if (n > 0 && !aliased && !plain)
+            ++number;
+        if (last)
+            break;
+        start = j + 1;
+    }
 }
 
 Status Translator::expression(const QList<Node>& nodes, int from, int to, QString* out,

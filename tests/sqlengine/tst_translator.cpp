@@ -46,6 +46,8 @@ private slots:
     void malformed_data();
     void malformed();
     void identifiersKeepAccentsApart();
+    void resultColumnNames_data();
+    void resultColumnNames();
     void accessControlStatements_data();
     void accessControlStatements();
 
@@ -254,20 +256,25 @@ void TranslatorTest::translation_data()
                           "IIf([Ação Judicial] = True, 'sim', 'não') from [Cadastro de Clandestinas]")
         << QStringList()
         << QStringLiteral("SELECT (coalesce(\"Pasta\",'') || ' - ' || coalesce(\"Movimentado Para\",'')) AS \"T\", "
-                          "coalesce(\"Movimentado Para\", 'nada'), (CASE WHEN \"Ação Judicial\" = 1 THEN 'sim' ELSE 'não' END) "
+                          "coalesce(\"Movimentado Para\", 'nada') AS \"Expr1000\", "
+                          "(CASE WHEN \"Ação Judicial\" = 1 THEN 'sim' ELSE 'não' END) AS \"Expr1001\" "
                           "FROM \"Cadastro de Clandestinas\"");
     QTest::newRow("text functions")
         << QStringLiteral("select UCase(Emissora), lcase(Emissora), Trim(Cidade), Len(Cidade), Left(Pasta, 1), Right(Pasta, 4), "
                           "Mid(Pasta, 3, 2) from [Cadastro de Clandestinas]")
         << QStringList()
-        << QStringLiteral("SELECT ulvex_upper(\"Emissora\"), ulvex_lower(\"Emissora\"), trim(\"Cidade\"), length(\"Cidade\"), "
-                          "substr(\"Pasta\", 1, 1), ulvex_right(\"Pasta\", 4), substr(\"Pasta\", 3, 2) FROM \"Cadastro de Clandestinas\"");
+        << QStringLiteral("SELECT ulvex_upper(\"Emissora\") AS \"Expr1000\", ulvex_lower(\"Emissora\") AS \"Expr1001\", "
+                          "trim(\"Cidade\") AS \"Expr1002\", length(\"Cidade\") AS \"Expr1003\", "
+                          "substr(\"Pasta\", 1, 1) AS \"Expr1004\", ulvex_right(\"Pasta\", 4) AS \"Expr1005\", "
+                          "substr(\"Pasta\", 3, 2) AS \"Expr1006\" FROM \"Cadastro de Clandestinas\"");
     QTest::newRow("date functions, Max, Count")
         << QStringLiteral("select Year([Data de Abertura]), Month([Data de Abertura]), Day([Data de Abertura]), Max(Contador), "
                           "Count(*) from [Cadastro de Clandestinas] where [Data de Abertura] <= Now() and Year(Date()) > 2000")
         << QStringList()
-        << QStringLiteral("SELECT CAST(strftime('%Y', \"Data de Abertura\") AS INTEGER), CAST(strftime('%m', \"Data de Abertura\") AS INTEGER), "
-                          "CAST(strftime('%d', \"Data de Abertura\") AS INTEGER), max(\"Contador\"), count(*) FROM \"Cadastro de Clandestinas\" "
+        << QStringLiteral("SELECT CAST(strftime('%Y', \"Data de Abertura\") AS INTEGER) AS \"Expr1000\", "
+                          "CAST(strftime('%m', \"Data de Abertura\") AS INTEGER) AS \"Expr1001\", "
+                          "CAST(strftime('%d', \"Data de Abertura\") AS INTEGER) AS \"Expr1002\", max(\"Contador\") AS \"Expr1003\", "
+                          "count(*) AS \"Expr1004\" FROM \"Cadastro de Clandestinas\" "
                           "WHERE \"Data de Abertura\" <= datetime('now', 'localtime') AND "
                           "CAST(strftime('%Y', date('now', 'localtime')) AS INTEGER) > 2000");
     QTest::newRow("TOP, DISTINCT *")
@@ -538,6 +545,33 @@ void TranslatorTest::identifiersKeepAccentsApart()
     QVERIFY(!again.ok());
     QVERIFY(m_db->execute(QStringLiteral("drop table [AçÃo]")).ok());
     QVERIFY(m_db->execute(QStringLiteral("drop table ACAO")).ok());
+}
+
+void TranslatorTest::resultColumnNames_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("columns keep their names")
+        << QStringLiteral("select [município], CodCid from Municípios") << QStringList{"Município", "CodCid"};
+    QTest::newRow("expressions are numbered")
+        << QStringLiteral("select Count(*), UCase(Município) & '!', Município as Nome, Len(Localidade) from Municípios group by Município, Localidade")
+        << QStringList{"Expr1000", "Expr1001", "Nome", "Expr1002"};
+    QTest::newRow("star and top")
+        << QStringLiteral("select top 1 * from Municípios")
+        << QStringList{"CodCid", "Município", "Localidade", "Regional", "Regional DPF"};
+}
+
+void TranslatorTest::resultColumnNames()
+{
+    QFETCH(QString, statement);
+    QFETCH(QStringList, names);
+    ResultSet rs;
+    const Status st = m_db->query(statement, &rs);
+    QVERIFY2(st.ok(), qPrintable(st.message()));
+    QStringList got;
+    for (const ColumnInfo& c : rs.columns)
+        got << c.name;
+    QCOMPARE(got, names);
 }
 
 void TranslatorTest::accessControlStatements_data()
