@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <functional>
 
 namespace ulvex {
 
@@ -173,7 +176,7 @@ sql::Status Dataset::openCursor()
     m_count = -1;
     // The first page tells the count at once when the result is small.
     QList<sql::Row> rows;
-    sql::Status st = readRows(0, m_pageSize, &rows);
+    sql::Status st = m_cursor->fetch(0, m_pageSize, &rows);
     if (!st) {
         m_cursor.reset();
         return st;
@@ -278,27 +281,15 @@ void Dataset::locateAfterRequery(const sql::Row& keyRow, qint64 fallback)
         else if (matches(count - 1))
             target = count - 1;
         else if (!keyCols.isEmpty() && !keyRow.isEmpty()) {
-            sql::Status st;
-            std::unique_ptr<sql::Cursor> scan = readCursor(&st);
-            for (qint64 offset = 0; scan && offset < count && target < 0; offset += kScanChunk) {
-                QList<sql::Row> rows;
-                if (!scan->fetch(offset, kScanChunk, &rows) || rows.isEmpty())
-                    break;
-                for (int i = 0; i < rows.size(); ++i) {
-                    bool all = true;
-                    for (int c : keyCols) {
-                        if (c >= rows[i].size() || c >= keyRow.size()
-                            || !sameValue(keyRow.at(c), rows[i].at(c))) {
-                            all = false;
-                            break;
-                        }
-                    }
-                    if (all) {
-                        target = offset + i;
-                        break;
-                    }
+            target = findRow(keyCols.first(), [&](const QVariant& v) {
+                return sameValue(keyRow.at(keyCols.first()), v);
+            }, [&](const sql::Row& r) {
+                for (int c : keyCols) {
+                    if (c >= keyRow.size() || c >= r.size() || !sameValue(keyRow.at(c), r.at(c)))
+                        return false;
                 }
-            }
+                return true;
+            });
         }
         if (target < 0)
             target = qBound<qint64>(0, fallback, count - 1);
@@ -351,31 +342,6 @@ sql::Status Dataset::refreshColumns()
 
 // ---------------------------------------------------------------- page cache
 
-// Rows are read through a cursor of their own that is let go at once: a
-// statement left half-read would keep the connection on an old snapshot of
-// the file, and its next write would then be refused once another
-// workstation has written.
-std::unique_ptr<sql::Cursor> Dataset::readCursor(sql::Status* status) const
-{
-    if (!m_db) {
-        *status = sql::Status::error(QStringLiteral("Sem conexão com o banco de dados."), m_commandText);
-        return nullptr;
-    }
-    std::unique_ptr<sql::Cursor> c = m_db->openCursor(m_commandText, m_params, status);
-    if (!c && status->ok())
-        *status = sql::Status::error(QStringLiteral("Falha ao abrir a consulta."), m_commandText);
-    return c;
-}
-
-sql::Status Dataset::readRows(qint64 offset, int count, QList<sql::Row>* rows) const
-{
-    sql::Status st;
-    std::unique_ptr<sql::Cursor> c = readCursor(&st);
-    if (!c)
-        return st;
-    return c->fetch(offset, count, rows);
-}
-
 void Dataset::resetCache()
 {
     m_pages.clear();
@@ -392,7 +358,7 @@ const sql::Row* Dataset::cachedRow(qint64 cursorRow)
         if (m_count >= 0 && cursorRow >= m_count)
             return nullptr;
         QList<sql::Row> rows;
-        sql::Status st = readRows(page * m_pageSize, m_pageSize, &rows);
+        sql::Status st = m_cursor->fetch(page * m_pageSize, m_pageSize, &rows);
         if (!st) {
             m_lastError = st;
             return nullptr;
@@ -609,6 +575,128 @@ bool Dataset::setRecNo(qint64 recNo)
     return moveTo(recNo - 1);
 }
 
+int Dataset::orderByPosition(const QString& sql)
+{
+    // The last ORDER BY outside quotes and brackets.
+    int found = -1;
+    QChar quote;
+    bool bracket = false;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (bracket) {
+            if (c == QLatin1Char(']'))
+                bracket = false;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            bracket = true;
+        } else if ((c == QLatin1Char('o') || c == QLatin1Char('O'))
+                   && (i == 0 || sql.at(i - 1).isSpace() || sql.at(i - 1) == QLatin1Char(')'))) {
+            static const QRegularExpression orderBy(QStringLiteral("^order\\s+by\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+            if (orderBy.match(QStringView(sql).mid(i)).hasMatch())
+                found = i;
+        }
+    }
+    return found;
+}
+
+qint64 Dataset::findRow(int column, const std::function<bool(const QVariant&)>& matches,
+                        const std::function<bool(const sql::Row&)>& rowMatches)
+{
+    const qint64 count = cursorCount();
+    if (count == 0 || column < 0 || column >= m_columns.size())
+        return -1;
+    // Rows already in memory from the top first.
+    for (qint64 page = 0;; ++page) {
+        auto it = m_pages.constFind(page);
+        if (it == m_pages.cend())
+            break;
+        const QList<sql::Row>& rows = it.value().rows;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rowMatches(rows[i]))
+                return page * m_pageSize + i;
+        }
+        if (rows.size() < m_pageSize)
+            return -1;
+    }
+    // Then the one column alone, which reads far less than whole rows; the row
+    // found is checked against the dataset itself, since rows that tie in the
+    // statement's order could come back in another order.
+    QString inner = m_commandText.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner = inner.left(inner.size() - 1).trimmed();
+    QString projection = QStringLiteral("SELECT ") + sql::bracket(m_columns[column].name)
+                         + QStringLiteral(" FROM (") + inner + QStringLiteral(")");
+    // Without an ORDER BY the rows of one table come in the order of its
+    // auto-number key; the projection alone could take another road (an index).
+    if (orderByPosition(inner) < 0) {
+        const QStringList keys = keyFields();
+        const int k = keys.size() == 1 ? fieldIndex(keys.first()) : -1;
+        if (k >= 0 && m_columns[k].type == sql::FieldType::AutoNumber)
+            projection += QStringLiteral(" ORDER BY ") + sql::bracket(m_columns[k].name);
+    }
+    sql::Status st;
+    std::unique_ptr<sql::Cursor> scan;
+    if (m_db && !inner.isEmpty())
+        scan = m_db->openCursor(projection, m_params, &st);
+    // The column must come back as the dataset reads it: the same type, or
+    // plain text and numbers, which read the same without a declared type.
+    const sql::FieldType own = m_columns[column].type;
+    const bool sameKind =
+        scan && scan->columns().size() == 1
+        && (scan->columns().first().type == own
+            || (scan->columns().first().type == sql::FieldType::Unknown
+                && (own == sql::FieldType::Text || own == sql::FieldType::Memo
+                    || own == sql::FieldType::Integer || own == sql::FieldType::AutoNumber)));
+    if (sameKind) {
+        bool complete = true;
+        for (qint64 offset = 0; offset < count; offset += kScanChunk) {
+            QList<sql::Row> rows;
+            if (!scan->fetch(offset, kScanChunk, &rows)) {
+                complete = false;
+                break;
+            }
+            for (int i = 0; i < rows.size(); ++i) {
+                if (!rows[i].isEmpty() && matches(rows[i].first())) {
+                    const sql::Row* r = cachedRow(offset + i);
+                    if (r && rowMatches(*r))
+                        return offset + i;
+                    complete = false; // the orders differ: read whole rows
+                    break;
+                }
+            }
+            if (!complete || rows.size() < kScanChunk)
+                break;
+        }
+        if (complete)
+            return -1;
+    }
+    // Whole rows, in the dataset's own order.
+    for (qint64 offset = 0; offset < count; offset += kScanChunk) {
+        QList<sql::Row> rows;
+        st = m_cursor->fetch(offset, kScanChunk, &rows);
+        if (!st) {
+            m_lastError = st;
+            return -1;
+        }
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rowMatches(rows[i]))
+                return offset + i;
+        }
+        if (rows.size() < kScanChunk)
+            break;
+    }
+    return -1;
+}
+
 bool Dataset::locate(const QString& field, const QVariant& value, LocateOptions options)
 {
     if (!isOpen())
@@ -631,47 +719,13 @@ bool Dataset::locate(const QString& field, const QVariant& value, LocateOptions 
             return text.startsWith(wanted, cs);
         return text.compare(wanted, cs) == 0;
     };
-    const qint64 count = cursorCount();
-    // Pages already read from the top first, then the rest in large chunks.
-    qint64 offset = 0;
-    for (qint64 page = 0;; ++page) {
-        auto it = m_pages.constFind(page);
-        if (it == m_pages.cend())
-            break;
-        const QList<sql::Row>& rows = it.value().rows;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (column < rows[i].size() && matches(rows[i].at(column))) {
-                m_bof = m_eof = false;
-                return moveTo(page * m_pageSize + i);
-            }
-        }
-        offset = (page + 1) * m_pageSize;
-        if (rows.size() < m_pageSize)
-            return false;
-    }
-    sql::Status opened;
-    std::unique_ptr<sql::Cursor> scan = offset < count ? readCursor(&opened) : nullptr;
-    if (offset < count && !scan) {
-        m_lastError = opened;
+    const qint64 row = findRow(column, matches, [&](const sql::Row& r) {
+        return column < r.size() && matches(r.at(column));
+    });
+    if (row < 0)
         return false;
-    }
-    for (; offset < count; offset += kScanChunk) {
-        QList<sql::Row> rows;
-        sql::Status st = scan->fetch(offset, kScanChunk, &rows);
-        if (!st) {
-            m_lastError = st;
-            return false;
-        }
-        if (rows.isEmpty())
-            break;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (column < rows[i].size() && matches(rows[i].at(column))) {
-                m_bof = m_eof = false;
-                return moveTo(offset + i);
-            }
-        }
-    }
-    return false;
+    m_bof = m_eof = false;
+    return moveTo(row);
 }
 
 // ---------------------------------------------------------------- values

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace ulvex {
@@ -114,6 +115,10 @@ public:
     bool isFieldChanged(int column) const;
     bool modified() const;
 
+    // Where the statement's own ORDER BY starts (outside quotes and
+    // brackets); -1 when it has none.
+    static int orderByPosition(const QString& sql);
+
     // Any row, 0-based (the grid reads through this).
     QVariant valueAt(qint64 row, int column);
     sql::Row rowAt(qint64 row);
@@ -150,8 +155,10 @@ private:
     };
 
     sql::Status openCursor();
-    std::unique_ptr<sql::Cursor> readCursor(sql::Status* status) const;
-    sql::Status readRows(qint64 offset, int count, QList<sql::Row>* rows) const;
+    // Position of the first row that matches, -1 when none: `matches` tests
+    // the column's value, `rowMatches` a whole row.
+    qint64 findRow(int column, const std::function<bool(const QVariant&)>& matches,
+                   const std::function<bool(const sql::Row&)>& rowMatches);
     void resetCache();
     const sql::Row* cachedRow(qint64 cursorRow);
     bool rowExists(qint64 row);
@@ -179,7 +186,7 @@ private:
     QHash<qint64, Page> m_pages;
     quint64 m_useClock = 0;
     int m_pageSize = 200;
-    int m_maxPages = 40;
+    int m_maxPages = 16;
 
     qint64 m_row = -1; // 0-based current row; -1 when none
     bool m_bof = true;

@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -557,34 +556,7 @@ void RecordWindow::BtnFecharClick()
 
 QString RecordWindow::semOrdem(const QString& sql)
 {
-    // The last ORDER BY outside quotes and brackets, and what follows it, go.
-    int cut = -1;
-    QChar quote;
-    bool bracket = false;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (bracket) {
-            if (c == QLatin1Char(']'))
-                bracket = false;
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('[')) {
-            bracket = true;
-        } else if ((c == QLatin1Char('o') || c == QLatin1Char('O'))
-                   && (i == 0 || sql.at(i - 1).isSpace() || sql.at(i - 1) == QLatin1Char(')'))) {
-            static const QRegularExpression orderBy(QStringLiteral("^order\\s+by\\b"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-            if (orderBy.match(QStringView(sql).mid(i)).hasMatch())
-                cut = i;
-        }
-    }
+    const int cut = Dataset::orderByPosition(sql);
     return cut < 0 ? sql : sql.left(cut).trimmed();
 }
 

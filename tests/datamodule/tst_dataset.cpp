@@ -188,6 +188,49 @@ private slots:
         QCOMPARE(ds.recNo(), recNo != 0 ? qint64(recNo) : qint64(2));
     }
 
+    // Locate answers with the row's place in the dataset's own order, whatever
+    // road the engine takes to find the value.
+    void locateInTheDatasetsOrder_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<int>("recNo");
+        // Names inserted from Z to A: the index on Nome runs the other way.
+        QTest::newRow("no order") << "select * from [Teste]" << "Nome 0240" << 61;
+        QTest::newRow("ordered by a number") << "select * from [Teste] order by Valor" << "Nome 0240" << 240;
+        QTest::newRow("ordered by name") << "select * from [Teste] order by Nome" << "Nome 0240" << 240;
+        QTest::newRow("ties in the order") << "select * from [Teste] order by Ativo" << "Nome 0100" << 0;
+        QTest::newRow("trailing semicolon") << "select * from [Teste] order by [Código];" << "Nome 0300" << 1;
+        QTest::newRow("with a parameter") << "select * from [Teste] where Valor > :v" << "Nome 0290" << 11;
+    }
+    void locateInTheDatasetsOrder()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, nome);
+        QFETCH(int, recNo);
+        QVERIFY(db().execute(QStringLiteral(
+            "CREATE TABLE [Teste] ([Código] COUNTER, Nome TEXT(20), Valor INTEGER, Ativo YESNO)")));
+        QVERIFY(db().execute(QStringLiteral("CREATE INDEX ix_teste_nome ON [Teste] (Nome)")));
+        QVERIFY(db().beginWrite());
+        for (int i = 300; i >= 1; --i)
+            QVERIFY(db().execute(QStringLiteral("INSERT INTO [Teste] (Nome, Valor, Ativo) VALUES ('Nome %1', %2, '1')")
+                                     .arg(i, 4, 10, QLatin1Char('0'))
+                                     .arg(i)));
+        QVERIFY(db().commit());
+        Dataset ds;
+        ds.setPageSize(10);
+        ds.setDatabase(&db());
+        ds.setCommandText(statement);
+        ds.setParam(QStringLiteral("v"), 0);
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate(QStringLiteral("Nome"), nome));
+        QCOMPARE(ds.text(QStringLiteral("Nome")), nome);
+        if (recNo)
+            QCOMPARE(ds.recNo(), qint64(recNo));
+        // The row found is the one the dataset shows at that place.
+        QCOMPARE(sql::displayText(ds.valueAt(ds.recNo() - 1, ds.fieldIndex(QStringLiteral("Nome")))), nome);
+    }
+
     // The dataset rules, each as a short script of steps on a table of 5 rows.
     void rules_data()
     {
