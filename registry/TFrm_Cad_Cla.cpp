@@ -397,12 +397,17 @@ bool TFrm_Cad_Cla::eventFilter(QObject* watched, QEvent* event)
             saiuDoControle(qobject_cast<QWidget*>(watched));
         break;
     }
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
+        // Entering a grid, not the focus coming back with the window.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            break;
         for (int n = 1; n <= 7; ++n) {
             if (watched == grade(n))
                 gradeEntrou(n);
         }
         break;
+    }
     case QEvent::KeyRelease: {
         // Moving through a list with the keys shows the case as a click does.
         auto* ke = static_cast<QKeyEvent*>(event);

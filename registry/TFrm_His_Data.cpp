@@ -83,7 +83,7 @@ TFrm_His_Data::TFrm_His_Data(AppContext& ctx, TFrm_Cad_Cla& registro, QWidget* p
 
     LData = new QLabel(QStringLiteral("Data:"), Painel_Dados);
     LData->setObjectName(QStringLiteral("LData"));
-    LData->setGeometry(16, 10, 176, 16);
+    LData->setGeometry(16, 10, 320, 16);
     Data = new QDateEdit(Painel_Dados);
     Data->setObjectName(QStringLiteral("Data"));
     Data->setGeometry(16, 28, 120, 24);

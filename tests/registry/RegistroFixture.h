@@ -9,12 +9,15 @@
 #include "registry/TFrm_Cad_Cla.h"
 #include "registry/TFrm_His_Data.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+
+
 
 namespace ulvex::test {
 
@@ -136,21 +139,23 @@ public:
     }
 
     // Runs `acao` on the date dialog once it is shown, then triggers the
-    // popup item. The dialog must close by itself (OK or Cancel in `acao`).
-    bool comDialogo(QAction* item, const std::function<void(TFrm_His_Data&)>& acao)
+    // popup item; true when the dialog was shown. A dialog `acao` leaves
+    // open is cancelled.
+    bool comDialogo(QAction* item, std::function<void(TFrm_His_Data&)> acao)
     {
-        bool visto = false;
-        QTimer::singleShot(0, [&] {
+        auto visto = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [visto, acao] {
             auto* d = qobject_cast<TFrm_His_Data*>(QApplication::activeModalWidget());
             if (!d)
                 return;
-            visto = true;
+            *visto = true;
             acao(*d);
             if (d->isVisible())
                 d->reject();
         });
         item->trigger();
-        return visto;
+        QTest::qWait(1); // a dialog that did not open leaves the timer to run here
+        return *visto;
     }
 };
 
