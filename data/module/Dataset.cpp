@@ -872,7 +872,9 @@ bool Dataset::insert()
     if (!endPending())
         return false;
     m_rowBeforeInsert = m_row;
-    m_insertAt = m_row < 0 ? 0 : m_row;
+    const qint64 at = m_row < 0 ? 0 : m_row;
+    emit rowAboutToBeInserted(at);
+    m_insertAt = at;
     m_original = emptyRow();
     m_buffer = emptyRow();
     m_changed = QList<bool>(m_columns.size(), false);
@@ -894,6 +896,7 @@ void Dataset::cancel()
         emit rowChanged();
     } else if (m_state == DatasetState::Insert) {
         const qint64 at = m_insertAt;
+        emit rowAboutToBeRemoved(at);
         m_buffer.clear();
         m_original.clear();
         m_changed.clear();

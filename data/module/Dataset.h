@@ -142,8 +142,11 @@ signals:
     void fieldChanged(const QString& field);
     // The values of one row changed (0-based).
     void rowUpdated(qint64 row);
-    // A pending new row appeared at / left the 0-based position.
+    // A pending new row is about to appear at / leave the 0-based position,
+    // and has done so.
+    void rowAboutToBeInserted(qint64 row);
     void rowInserted(qint64 row);
+    void rowAboutToBeRemoved(qint64 row);
     void rowRemoved(qint64 row);
     // A save done on the way to a move or an insert failed.
     void errorOccurred(const sql::Status& status);

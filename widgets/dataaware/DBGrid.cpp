@@ -59,6 +59,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
         emit titleClicked(m_model->fieldAt(section));
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DBGrid::onCurrentChanged);
+    // While rows come and go the view moves its current cell by itself; that
+    // is no move of the user's, so the dataset is not told (changingRows).
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnWidths();
         syncFromDataset();
@@ -132,7 +134,7 @@ void DBGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex& pre
 {
     viewport()->update();
     Dataset* ds = m_model->dataset();
-    if (m_syncing || !ds || !current.isValid())
+    if (m_syncing || m_model->changingRows() || !ds || !current.isValid())
         return;
     if (previous.isValid() && previous.row() == current.row())
         return;

@@ -15,18 +15,30 @@ void DatasetModel::setDataset(Dataset* dataset)
             if (row >= 0 && row < m_rows)
                 emit dataChanged(index(int(row), 0), index(int(row), columnCount() - 1));
         });
-        connect(dataset, &Dataset::rowInserted, this, [this](qint64 row) {
+        connect(dataset, &Dataset::rowAboutToBeInserted, this, [this](qint64 row) {
             const int r = int(qBound(qint64(0), row, qint64(m_rows)));
+            m_changing = true;
             beginInsertRows({}, r, r);
+        });
+        connect(dataset, &Dataset::rowInserted, this, [this](qint64) {
+            if (!m_changing)
+                return;
             ++m_rows;
             endInsertRows();
+            m_changing = false;
         });
-        connect(dataset, &Dataset::rowRemoved, this, [this](qint64 row) {
+        connect(dataset, &Dataset::rowAboutToBeRemoved, this, [this](qint64 row) {
             if (row < 0 || row >= m_rows)
                 return;
+            m_changing = true;
             beginRemoveRows({}, int(row), int(row));
+        });
+        connect(dataset, &Dataset::rowRemoved, this, [this](qint64) {
+            if (!m_changing)
+                return;
             --m_rows;
             endRemoveRows();
+            m_changing = false;
         });
     }
     reset();
@@ -59,12 +71,14 @@ void DatasetModel::rebuildColumns()
 
 void DatasetModel::reset()
 {
+    m_changing = true;
     beginResetModel();
     rebuildColumns();
     m_rows = (m_dataset && m_dataset->isOpen())
                  ? int(qMin<qint64>(m_dataset->recordCount(), std::numeric_limits<int>::max()))
                  : 0;
     endResetModel();
+    m_changing = false;
 }
 
 QString DatasetModel::fieldAt(int column) const

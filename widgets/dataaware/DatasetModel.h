@@ -43,6 +43,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // Rows are being inserted, removed or read again.
+    bool changingRows() const { return m_changing; }
+
 private:
     void reset();
     void rebuildColumns();
@@ -52,6 +55,7 @@ private:
     QList<GridColumn> m_effective;
     QList<int> m_fieldIndex; // dataset column of each model column
     int m_rows = 0;
+    bool m_changing = false; // between a dataset's "about to" and its "done"
     bool m_editable = false;
 };
 
