@@ -206,7 +206,17 @@ RecordWindow::RecordWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     resize(qMax(800, GB_Nav->width() + 40), 540);
 }
 
-RecordWindow::~RecordWindow() = default;
+RecordWindow::~RecordWindow()
+{
+    if (!m_nomeContexto.isEmpty())
+        m_ctx.unregisterWindow(m_nomeContexto, this);
+}
+
+void RecordWindow::registerInContext(const QString& className)
+{
+    m_nomeContexto = className;
+    m_ctx.registerWindow(className, this);
+}
 
 // ---------------------------------------------------------------- declarations
 
@@ -584,17 +594,18 @@ bool RecordWindow::handleKey(QKeyEvent* event, QWidget* focus)
     if (!m_features.testFlag(Keys))
         return false;
     switch (event->key()) {
+    // A button the rights have disabled is not reached through its key either.
     case Qt::Key_Insert:
-        if (B_Ins->isEnabled())
+        if (B_Ins->isEnabledTo(this))
             B_InsClick();
         return false;
     case Qt::Key_Delete:
-        if (B_Alt->isEnabled())
+        if (B_Alt->isEnabledTo(this))
             B_AltClick();
         return false;
     case Qt::Key_Escape:
         if (Painel_Dados->isEnabled()) {
-            if (B_Cancel->isEnabled())
+            if (!B_Cancel->testAttribute(Qt::WA_ForceDisabled))
                 B_CancelClick();
         } else {
             close();

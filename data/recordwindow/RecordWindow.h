@@ -160,6 +160,9 @@ protected:
     void setCodeField(const QString& field) { m_campoCodigo = field; }
     // Colour setting read when the window is shown.
     void addPanelColour(const QString& setting, QWidget* panel);
+    // Makes the window reachable through the context under its class name
+    // ("TForm_Cad_Pavd"), for the colour popup and the search window.
+    void registerInContext(const QString& className);
     // Whether closing the window closes its dataset (the employees window keeps it).
     void setClosesDataset(bool closes) { m_fechaDataset = closes; }
     // A date picker paired with a hidden edit bound to the date column.
@@ -199,6 +202,7 @@ private:
     QList<QPair<QString, QPointer<QWidget>>> m_cores;
     bool m_fechaDataset = true;
     KeyPreview* m_keys = nullptr;
+    QString m_nomeContexto;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RecordWindow::Features)

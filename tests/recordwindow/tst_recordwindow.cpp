@@ -32,6 +32,7 @@ public:
     TFrm_Teste(AppContext& ctx, Dataset* ds) : RecordWindow(ctx)
     {
         setObjectName(QStringLiteral("TFrm_Teste"));
+        registerInContext(QStringLiteral("TFrm_Teste"));
         setWindowTitle(QStringLiteral("Cadastro de Testes."));
         setDataset(ds, QStringLiteral("Teste"));
         setTexts({QStringLiteral("Entre com Algum Dado do Teste."), QStringLiteral("Este Teste não foi Encontrado."),
@@ -428,6 +429,12 @@ private slots:
         QVERIFY(browsing());
         press(Qt::Key_Escape);
         QVERIFY(m_w->isVisible());
+        // A button the rights disabled is not reached through its key.
+        m_w->B_Ins->setEnabled(false);
+        press(Qt::Key_Insert);
+        QVERIFY(browsing());
+        m_w->B_Ins->setEnabled(true);
+        QCOMPARE(m_office->ctx().window<QWidget>(QStringLiteral("TFrm_Teste")), m_w.get());
         // With the data panel disabled (by the rights), Esc closes the window.
         m_w->Painel_Dados->setEnabled(false);
         m_w->B_sai->setFocus();
