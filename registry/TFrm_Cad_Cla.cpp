@@ -546,10 +546,13 @@ QVariant TFrm_Cad_Cla::valorDoCaso(const QString& coluna) const
 
 QString TFrm_Cad_Cla::definicaoCriterio(const QVariant& codigo)
 {
-    if (!m_dm)
+    // The criteria are few and read once with the window: their definitions
+    // are looked up here rather than in the database for every case.
+    const QString t = texto(codigo);
+    if (t.isEmpty())
         return {};
-    return m_dm->Busca_Campo(QStringLiteral("[Critérios]"), QStringLiteral("[Critérios]"),
-                             texto(codigo), QStringLiteral("Definição"));
+    const int i = int(m_codigosCriterio.indexOf(t));
+    return i >= 0 ? CBcrit->itemText(i) : QString();
 }
 
 void TFrm_Cad_Cla::selecionaCriterio(const QVariant& codigo)
@@ -672,20 +675,11 @@ void TFrm_Cad_Cla::carregaPasta()
         static const QStringList tipos = {QStringLiteral("R"), QStringLiteral("C"), QStringLiteral("I"),
                                           QStringLiteral("O")};
         tip->setCurrentIndex(int(tipos.indexOf(t(u"Tipo"))));
-        // 8.
-        const QString cidade = t(u"Cidade");
-        m_dm->QCid->locate(QStringLiteral("Município"), cidade);
-        const QString codCid = t(u"CodCid");
-        QString nomeCidade = cidade;
-        if (!codCid.isEmpty()) {
-            const QString achado = m_dm->Busca_Campo(QStringLiteral("[Municípios]"),
-                                                     QStringLiteral("CodCid"), codCid,
-                                                     QStringLiteral("Município"));
-            if (!achado.isEmpty())
-                nomeCidade = achado;
-        }
-        E_Cid->setEditText(nomeCidade);
-        DBL_Cid->setKeyValue(v(u"CodCid"));
+        // 8. The city list holds every city: the name of the case's city code
+        // comes from it; without a code (or a code without a city) the case's
+        // own city text shows.
+        const bool temCidade = DBL_Cid->setKeyValue(v(u"CodCid"));
+        E_Cid->setEditText(temCidade ? DBL_Cid->currentText() : t(u"Cidade"));
         // 9.
         AJ->setChecked(v(u"Ação Judicial").toBool());
         Lac->setChecked(v(u"Deslacre").toBool());
@@ -697,8 +691,7 @@ void TFrm_Cad_Cla::carregaPasta()
         E_Mov->setText(t(u"Movimentado Para"));
         E_Fab->setText(t(u"Fabricante").isEmpty() ? QStringLiteral("SEM IDENTIFICAÇÃO") : t(u"Fabricante"));
         DBLFab->setKeyValue(v(u"CodFab"));
-        // 12.
-        Dt_Vis->setDate(m_dm->Data_Vistoria(t(u"Pasta")));
+        // 12. (the prior-inspection date once the related records are read)
         const QVariant situacao = v(u"Situacao");
         const int sit = situacao.isNull() ? -1 : situacao.toInt();
         Sit->setCurrentIndex(sit >= 0 && sit < Sit->count() ? sit : -1);
@@ -708,6 +701,8 @@ void TFrm_Cad_Cla::carregaPasta()
     }
     // 13.
     carregaHistorico();
+    if (m_contadorCaso >= 0)
+        mostraDataVistoria();
     // 14.
     zeraAlteracoes();
     atualizaContadores();

@@ -266,8 +266,10 @@ public:
     DBGrid* grade(int numero) const;
     // Reopens the dataset of a related-record grid on the shown case.
     void reabreGrade(int grade);
-    // Prior-inspection date of the shown case, and its colour.
+    // Prior-inspection date of the shown case, and its colour: read again
+    // through the data module, or taken from the prior inspections just read.
     void atualizaDataVistoria();
+    void mostraDataVistoria();
 
     // ---------------------------------------------------------------- search window
     // The search window is opened through this hook when it is installed.

@@ -186,6 +186,30 @@ void TFrm_Cad_Cla::atualizaDataVistoria()
         Dt_Vis->setDate(m_dm->Data_Vistoria(sql::displayText(valorDoCaso(QStringLiteral("Pasta")))));
 }
 
+void TFrm_Cad_Cla::mostraDataVistoria()
+{
+    // The case's prior inspections were just read for their grid: the first
+    // one's date in white, or today in black when there is none (what the
+    // data module's Data_Vistoria gives, without reading them again).
+    Dataset* ds = m_dm ? m_dm->QVistoPre : nullptr;
+    if (!ds || !ds->isOpen()) {
+        atualizaDataVistoria();
+        return;
+    }
+    QDate dia;
+    if (!ds->isEmpty()) {
+        const QVariant v = ds->valueAt(0, ds->fieldIndex(QStringLiteral("Data da Vistoria Prévia")));
+        dia = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    }
+    if (dia.isValid()) {
+        corDataVistoria(QColor(Qt::white));
+        Dt_Vis->setDate(dia);
+    } else {
+        corDataVistoria(QColor(Qt::black));
+        Dt_Vis->setDate(QDate::currentDate());
+    }
+}
+
 bool TFrm_Cad_Cla::capturaCelula(int numero, bool alterar)
 {
     DBGrid* g = grade(numero);
