@@ -440,6 +440,7 @@ void TFrm_Cad_Cla::paginaMudou(int index)
     Arquivo1->menuAction()->setVisible(cadastro);
     Editar1->menuAction()->setVisible(cadastro);
     Linguagem1->menuAction()->setVisible(cadastro);
+    ligaGrades(Pag_Control->widget(index) == Pag_His);
     if (Pag_Control->widget(index) == H_Fiscalizada) {
         usar("Ampuleta");
         historicoFiscalizacoes();
@@ -961,13 +962,20 @@ void TFrm_Cad_Cla::LGeralTitleClick(const QString& field)
     } else {
         m_dm->Ordena_Cadastro(QString::fromLatin1(kTabela), chave);
     }
-    // The case shown stays the current row of the reordered list.
-    if (q->isOpen() && !localizaContador(m_contadorCaso) && !q->isEmpty()) {
+    mostraLinhaAtual();
+    usar("Normal");
+}
+
+void TFrm_Cad_Cla::mostraLinhaAtual()
+{
+    // The reordered list starts on its first row: that case is shown, so that
+    // the case on the page "Cadastro" is always the list's current row.
+    Dataset* q = m_dm->QUlvex;
+    if (q->isOpen() && !q->isEmpty() && q->value(QStringLiteral("Contador")).toLongLong() != m_contadorCaso) {
         limpaCampos();
         carregaPasta();
     }
     atualizaContadores();
-    usar("Normal");
 }
 
 void TFrm_Cad_Cla::DBLocTitleClick(const QString& field)
@@ -989,11 +997,7 @@ void TFrm_Cad_Cla::DBLocTitleClick(const QString& field)
     const sql::Status st = q->open();
     if (!st)
         m_ctx.fn().Mensagem(st.message());
-    if (q->isOpen() && !localizaContador(m_contadorCaso) && !q->isEmpty()) {
-        limpaCampos();
-        carregaPasta();
-    }
-    atualizaContadores();
+    mostraLinhaAtual();
 }
 
 // ==================================================================== keys

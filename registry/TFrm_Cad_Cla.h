@@ -327,6 +327,7 @@ private:
     // case is not in the rows it holds. False when the case no longer exists.
     bool sincronizaCaso();
     bool localizaPasta(const QString& pasta);
+    void mostraLinhaAtual();
     bool localizaContador(qint64 contador);
     void semFiltro();
     void usar(const char* cursor) const;
@@ -348,6 +349,7 @@ private:
 
     // Related records.
     void instalaGrades();
+    void ligaGrades(bool ligar);
     void gradeEntrou(int numero);
     bool capturaCelula(int numero, bool alterar);
 

@@ -126,7 +126,6 @@ void TFrm_Cad_Cla::instalaGrades()
 
     for (int n = 1; n <= 7; ++n) {
         DBGrid* g = grade(n);
-        g->setDataset(datasetDaGrade(n));
         g->horizontalHeader()->setStretchLastSection(true);
         g->installEventFilter(this);
         g->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -142,6 +141,17 @@ void TFrm_Cad_Cla::instalaGrades()
     }
     connect(InserirData1, &QAction::triggered, this, &TFrm_Cad_Cla::InserirDataClick);
     connect(AlterarData1, &QAction::triggered, this, &TFrm_Cad_Cla::AlterarDataClick);
+}
+
+void TFrm_Cad_Cla::ligaGrades(bool ligar)
+{
+    // The grids follow their data sets only while their page shows, so that
+    // showing a case does not lay out seven hidden grids.
+    for (int n = 1; n <= 7; ++n) {
+        Dataset* ds = ligar ? datasetDaGrade(n) : nullptr;
+        if (grade(n)->dataset() != ds)
+            grade(n)->setDataset(ds);
+    }
 }
 
 void TFrm_Cad_Cla::gradeEntrou(int numero)

@@ -275,15 +275,23 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
         // Where showing a case spends its time.
         auto parte = [&](const char* nome, const std::function<void()>& fn) {
-            QElapsedTimer t;
-            t.start();
+            double gasto = 0;
             for (qint64 linha : linhas) {
                 ulvex->setRecNo(linha);
+                QElapsedTimer t;
+                t.start();
                 fn();
+                gasto += ms(t);
             }
-            std::printf("  %-28s %.3f ms per case\n", nome, ms(t) / linhas.size());
+            std::printf("  %-28s %.3f ms per case\n", nome, gasto / linhas.size());
         };
-        parte("move only", [] {});
+        {
+            QElapsedTimer t;
+            t.start();
+            for (qint64 linha : linhas)
+                ulvex->setRecNo(linha);
+            std::printf("  %-28s %.3f ms per case\n", "moving the list", ms(t) / linhas.size());
+        }
         parte("limpaCampos", [&] { w.limpaCampos(); });
         parte("carregaPasta", [&] { w.carregaPasta(); });
         parte("carregaHistorico", [&] { w.carregaHistorico(); });
@@ -367,7 +375,7 @@ int main(int argc, char** argv)
                                                             "Emissora LIMIT 200;"));
     const double ordemToolTudo =
         sqlite3Ms(file, QStringLiteral("SELECT * FROM \"Cadastro de Clandestinas\" ORDER BY Emissora;"));
-    std::printf("\nsorting the list by Emissora (the case shown stays current):\n");
+    std::printf("\nsorting the list by Emissora (the first case of the new order shown):\n");
     std::printf("  window %.1f ms; stock sqlite3 count + first page %.1f ms, whole ordered list %.1f ms;"
                 " ratio to the whole list %.2f\n",
                 best(ordem), ordemTool, ordemToolTudo, ordemToolTudo > 0 ? best(ordem) / ordemToolTudo : 0.0);

@@ -166,6 +166,7 @@ private slots:
     void historyHeadingAndGrids()
     {
         vaiPara(QStringLiteral("12/2006"));
+        w->Pag_Control->setCurrentWidget(w->Pag_His);
         QCOMPARE(w->LNome->text(), QStringLiteral("RADIO X 87,9 MHz Pasta: 12/2006"));
         // No related records: seven empty grids.
         for (int n = 1; n <= 7; ++n)
@@ -382,7 +383,7 @@ private slots:
         QVERIFY(w->filtroAtivo);
         QCOMPARE(qulvex().recordCount(), 2);
         QVERIFY(qulvex().commandText().endsWith(QStringLiteral(" order by [Emissora]")));
-        // The case shown stays current in the new order.
+        // The case shown is the current row of the new order.
         QCOMPARE(pastaAtual(), w->L_pasta->text());
         QCOMPARE(w->L_Cod->text(), qulvex().text(QStringLiteral("Contador")));
         // The result grid sorts by the search slots.
@@ -419,8 +420,11 @@ private slots:
             pastas << w->LGeral->model()->index(r, 1).data().toString();
         QCOMPARE(pastas, ordem);
         QCOMPARE(w->ordemAtual, QStringLiteral("Contador"));
-        QCOMPARE(pastaAtual(), QStringLiteral("2/2005"));
-        QCOMPARE(w->L_Cod->text(), QStringLiteral("2"));
+        // The case shown is the first of the new order, the current row.
+        QCOMPARE(pastaAtual(), ordem.first());
+        QCOMPARE(w->L_pasta->text(), ordem.first());
+        QCOMPARE(w->L_Cod->text(), qulvex().text(QStringLiteral("Contador")));
+        QCOMPARE(w->LReg->text(), QStringLiteral("Reg 1/4"));
         // The same title again gives the same order.
         w->LGeralTitleClick(campo);
         QCOMPARE(w->LGeral->model()->index(0, 1).data().toString(), ordem.first());
