@@ -943,6 +943,15 @@ void TFrm_Cad_Cla::pesquisaFechada()
     BtnFechar->show();
 }
 
+void TFrm_Cad_Cla::pesquisaAbandonada()
+{
+    BtnFiltrar->setProperty("tag", 1);
+    BtnFechar->show();
+    setCorFiltrar(false);
+    setCorQuantidade(false);
+    emit m_ctx.statusMessage(3, QString());
+}
+
 // ==================================================================== sorting
 
 void TFrm_Cad_Cla::LGeralTitleClick(const QString& field)
@@ -1060,11 +1069,13 @@ void TFrm_Cad_Cla::instalaMarcas()
         connect(c, &QComboBox::activated, this, [this, c] { controleMudou(c); });
     for (QCheckBox* b : {Lac, AJ})
         connect(b, &QCheckBox::clicked, this, [this, b] { controleMudou(b); });
-    for (QDateEdit* d : {Dt_Ini, Dt_Vis})
-        connect(d, &QDateEdit::dateChanged, this, [this, d] {
-            if (!m_carregando)
-                marca(d);
-        });
+    // The opening date counts as changed when it differs from the case's;
+    // the prior-inspection picker's own changes are never stored.
+    connect(Dt_Ini, &QDateEdit::dateChanged, this, [this] { controleMudou(Dt_Ini); });
+    connect(Dt_Vis, &QDateEdit::dateChanged, this, [this] {
+        if (!m_carregando)
+            marca(Dt_Vis);
+    });
     connect(MHis, &QTextEdit::textChanged, this, [this] {
         if (m_carregando)
             return;
@@ -1080,7 +1091,7 @@ void TFrm_Cad_Cla::guardaExibido()
     m_exibido.clear();
     for (QWidget* w : std::initializer_list<QWidget*>{
              E_Nome, E_Freq, E_Pot, E_End, E_Bairro, E_Cep, E_Fone, E_Lacre, E_Mov, E_Fab, MHis,
-             CBcrit, Sit, tip, DBL_Cid, DBLFab, Lac, AJ})
+             CBcrit, Sit, tip, DBL_Cid, DBLFab, Lac, AJ, Dt_Ini})
         m_exibido.insert(w, valorDoControle(w));
 }
 

@@ -282,8 +282,10 @@ public:
     void filtroEncontrado(const QString& selecao);
     // The filter found nothing: back to the full list on page "Cadastro".
     void filtroVazio();
-    // The search window was left or closed.
+    // The search window closed (ready mark 1, "Fechar" shown).
     void pesquisaFechada();
+    // The search window was left without a filter: colours and status back too.
+    void pesquisaAbandonada();
     void setCorFiltrar(bool vermelho);
     void setCorQuantidade(bool vermelho);
 

@@ -222,6 +222,9 @@ void TFrm_Cad_Cla::montaAlteracoes()
     }
     if (alterado(Lac))
         par(QStringLiteral("Deslacre"), Lac->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    // A changed opening date is written too, so that a change the user made is not lost.
+    if (alterado(Dt_Ini))
+        par(QStringLiteral("[Data de Abertura]"), Dt_Ini->date().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 // ==================================================================== confirmation

@@ -562,6 +562,18 @@ private slots:
         // The history page's group boxes side by side, in order, centred.
         QCOMPARE(w->GBOficio->x(), w->GBFinal->x() + w->GBFinal->width());
         QCOMPARE(w->GBVistoria->x(), w->GBOficio->x() + w->GBOficio->width());
+        // A larger window keeps them centred.
+        w->Pag_Control->setCurrentIndex(0);
+        w->resize(1100, 700);
+        QTest::qWait(20);
+        QCOMPARE(w->GB_DE->x(), (w->Painel_Dados->width() - w->GB_DE->width()) / 2);
+        QCOMPARE(w->GB_C->x(), w->GB_DE->x());
+        QCOMPARE(w->GB_his->height(), w->Painel_His->height() - 4);
+        QVERIFY(w->grab().save(dir + QStringLiteral("/maior.png")));
+        w->Pag_Control->setCurrentWidget(w->Pag_His);
+        QTest::qWait(20);
+        const int soma = w->GBFinal->width() + w->GBOficio->width() + w->GBVistoria->width();
+        QCOMPARE(w->GBFinal->x(), (w->PainelHis->width() - soma) / 2);
     }
 };
 

@@ -374,6 +374,22 @@ private slots:
         QCOMPARE(w->L_pasta->text(), pasta);
     }
 
+    void changeOpeningDate()
+    {
+        w->B_AltClick();
+        w->Dt_Ini->setFocus();
+        w->Dt_Ini->setDate(QDate(2005, 1, 11));
+        w->E_Nome->setFocus();
+        w->B_ConfClick();
+        QCOMPARE(m_f->comandosLogados(),
+                 QStringList{QStringLiteral("UPDATE [Cadastro de Clandestinas] SET [Data de Abertura]='11/01/2005' "
+                                            "WHERE [Cadastro de Clandestinas].Contador =1")});
+        QCOMPARE(m_f->office->sqlite3(QStringLiteral("SELECT \"Data de Abertura\" FROM \"Cadastro de "
+                                                     "Clandestinas\" WHERE Contador = 1")),
+                 QStringLiteral("2005-01-11"));
+        QCOMPARE(w->Dt_Ini->date(), QDate(2005, 1, 11));
+    }
+
     void changeHistory()
     {
         w->B_AltClick();
