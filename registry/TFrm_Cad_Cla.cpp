@@ -315,6 +315,8 @@ void TFrm_Cad_Cla::showEvent(QShowEvent* event)
         return;
     m_mostrado = true;
     usar("Ampuleta");
+    if (m_ctx.shared().Tela_Ativa != QLatin1String(kTela))
+        m_telaAnterior = m_ctx.shared().Tela_Ativa;
     m_ctx.shared().Tela_Ativa = QString::fromLatin1(kTela);
     const int cor = m_ctx.config().colour(QStringLiteral("Frm_Cad_Cla_Painel_Dados"));
     setPanelColor(Painel_Dados, colorFromBgr(cor != 101 ? cor : kCorDadosPadrao));
@@ -336,6 +338,7 @@ void TFrm_Cad_Cla::showEvent(QShowEvent* event)
 void TFrm_Cad_Cla::closeEvent(QCloseEvent* event)
 {
     usar("Ampuleta");
+    m_fechado = true;
     if (!m_telaAnterior.isEmpty())
         m_ctx.shared().Tela_Ativa = m_telaAnterior;
     m_ctx.shared().Cadastro_Aberto = false;
@@ -363,7 +366,8 @@ void TFrm_Cad_Cla::resizeEvent(QResizeEvent* event)
 void TFrm_Cad_Cla::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // An activation that arrives after the window was closed changes nothing.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible() && !m_fechado) {
         const QString tela = QString::fromLatin1(kTela);
         if (m_ctx.shared().Tela_Ativa != tela) {
             m_telaAnterior = m_ctx.shared().Tela_Ativa;

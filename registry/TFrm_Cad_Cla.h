@@ -366,6 +366,7 @@ private:
     bool m_carregando = false;
     QString m_telaAnterior;
     bool m_mostrado = false;
+    bool m_fechado = false;
     QStringList m_codigosCriterio; // `Critérios` code of each CBcrit item
 };
 
