@@ -3,11 +3,13 @@
 // moving to the last row, locating a Pasta, the quick search over every
 // column (Procura_Registros with "todos"), and the memory the open grid
 // holds. Each is set against the stock sqlite3 tool running the same
-// statement on the same file.
+// statement on the same file (its own .timer, output discarded).
 //
 //   bench_datamodule [--cases N] [--small N] [--dir FOLDER]
 //
 // With --dir the databases are kept there and reused by the next run.
+// Times are the best of several runs, as wall time and processor time: the
+// machine is shared, and processor time is the steadier of the two.
 
 #include "app/core/AppContext.h"
 #include "app/core/Config.h"
@@ -27,21 +29,47 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <time.h>
 
-#include <algorithm>
-#include <functional>
 #include <cstdio>
 
 using namespace ulvex;
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
-double best(QList<double> v)
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuMs()
 {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.first();
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+template <typename Fn> Timing timed(Fn&& fn)
+{
+    QElapsedTimer t;
+    const double c = cpuMs();
+    t.start();
+    fn();
+    return {double(t.nsecsElapsed()) / 1e6, cpuMs() - c};
+}
+
+Timing bestOf(const QList<Timing>& runs)
+{
+    if (runs.isEmpty())
+        return {};
+    Timing t{1e300, 1e300};
+    for (const Timing& r : runs) {
+        t.wall = qMin(t.wall, r.wall);
+        t.cpu = qMin(t.cpu, r.cpu);
+    }
+    return t;
 }
 
 // Heap bytes in use, in KiB (RSS keeps pages the allocator has not given back).
@@ -62,28 +90,36 @@ long rssKb()
     return 0;
 }
 
-// Wall time of the stock tool running one statement, output discarded,
-// less the time it takes to start and run "select 1".
-double sqlite3Ms(const QString& file, const QString& statement)
+// The stock tool's own timer for one statement, its output discarded.
+Timing sqlite3Once(const QString& file, const QString& statement)
 {
-    auto once = [&](const QString& s) {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, s});
-        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-            std::fprintf(stderr, "sqlite3 failed on: %s\n%s\n", qPrintable(s), p.readAllStandardError().constData());
-            return -1.0;
-        }
-        return double(t.nsecsElapsed()) / 1e6;
-    };
-    QList<double> base, run;
-    for (int i = 0; i < 3; ++i) {
-        base << once(QStringLiteral("select 1"));
-        run << once(statement);
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
+    p.write(QStringLiteral(".timer on\n.once /dev/null\n%1;\n").arg(statement).toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed on: %s\n%s\n", qPrintable(statement),
+                     p.readAllStandardError().constData());
+        return {};
     }
-    return qMax(0.0, best(run) - best(base));
+    // "Run Time: real 0.266 user 0.198474 sys 0.028812"
+    const QList<QByteArray> words = p.readAllStandardOutput().simplified().split(' ');
+    Timing t;
+    for (int i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == "real")
+            t.wall = words[i + 1].toDouble() * 1e3;
+        else if (words[i] == "user" || words[i] == "sys")
+            t.cpu += words[i + 1].toDouble() * 1e3;
+    }
+    return t;
+}
+
+Timing sqlite3Time(const QString& file, const QString& statement)
+{
+    QList<Timing> runs;
+    for (int i = 0; i < 3; ++i)
+        runs << sqlite3Once(file, statement);
+    return bestOf(runs);
 }
 
 QString quickSearchForTool(const sql::Catalog& catalog, const QString& text)
@@ -96,7 +132,8 @@ QString quickSearchForTool(const sql::Catalog& catalog, const QString& text)
             continue;
         terms << QStringLiteral("(\"%1\" LIKE '%%2%')").arg(c.name, text);
     }
-    return QStringLiteral("SELECT DISTINCT * FROM \"Cadastro de Clandestinas\" WHERE ") + terms.join(QLatin1String(" OR "));
+    return QStringLiteral("SELECT DISTINCT * FROM \"Cadastro de Clandestinas\" WHERE ")
+           + terms.join(QLatin1String(" OR "));
 }
 
 bool makeOffice(const QString& file, int cases)
@@ -125,26 +162,26 @@ bool makeOffice(const QString& file, int cases)
 }
 
 struct Figures {
-    double openGrid = 0;   // open QUlvex, grid shows its first page, RecordCount read
     qint64 count = 0;
-    double last = 0;
-    double locate = 0;
-    double search = 0;
+    Timing openGrid; // open QUlvex, grid shows its first page, RecordCount read
+    Timing last;
+    Timing locate;
+    Timing search;
     qint64 found = 0;
-    double searchCommon = 0;
+    Timing searchCommon;
     qint64 foundCommon = 0;
-    long gridKb = 0;
-    long scrolledKb = 0;
     long gridHeapKb = 0;
     long scrolledHeapKb = 0;
+    long gridRssKb = 0;
+    long scrolledRssKb = 0;
     long allRowsKb = 0;
-    double toolCount = 0;
-    double toolFirstPage = 0;
-    double toolAll = 0;
-    double toolLast = 0;
-    double toolLocate = 0;
-    double toolSearch = 0;
-    double toolSearchCommon = 0;
+    Timing toolCount;
+    Timing toolFirstPage;
+    Timing toolAll;
+    Timing toolLast;
+    Timing toolLocate;
+    Timing toolSearch;
+    Timing toolSearchCommon;
 };
 
 Figures measure(const QString& file, const QString& folder, bool withTool)
@@ -165,9 +202,10 @@ Figures measure(const QString& file, const QString& folder, bool withTool)
         return f;
     }
     Dataset* q = dm.QUlvex;
+    const QString table = QStringLiteral("\"Cadastro de Clandestinas\"");
 
     // Memory before the grid exists.
-    const long before = rssKb();
+    const long rssBefore = rssKb();
     const long heapBefore = heapKb();
 
     DBGrid grid;
@@ -178,46 +216,43 @@ Figures measure(const QString& file, const QString& folder, bool withTool)
     QApplication::processEvents();
 
     // (a) open the list with its grid, first page on screen, RecordCount read.
-    QList<double> runs;
+    QList<Timing> runs;
     for (int i = 0; i < kRuns; ++i) {
         q->close();
         QApplication::processEvents();
-        QElapsedTimer t;
-        t.start();
-        dm.Ordena_Cadastro(QStringLiteral("Cadastro de Clandestinas"), QString());
-        f.count = q->recordCount();
-        grid.viewport()->repaint();
-        runs << double(t.nsecsElapsed()) / 1e6;
+        runs << timed([&] {
+            dm.Ordena_Cadastro(QStringLiteral("Cadastro de Clandestinas"), QString());
+            f.count = q->recordCount();
+            grid.viewport()->repaint();
+        });
     }
-    f.openGrid = best(runs);
+    f.openGrid = bestOf(runs);
 
     // (b) the last row.
     runs.clear();
     for (int i = 0; i < kRuns; ++i) {
         q->first();
         QApplication::processEvents();
-        QElapsedTimer t;
-        t.start();
-        q->last();
-        grid.viewport()->repaint();
-        runs << double(t.nsecsElapsed()) / 1e6;
+        runs << timed([&] {
+            q->last();
+            grid.viewport()->repaint();
+        });
     }
-    f.last = best(runs);
+    f.last = bestOf(runs);
 
     // Memory the open grid holds, after it has shown the first and the last
     // pages, and after the whole list was scrolled through.
-    const long withGrid = rssKb();
-    f.gridKb = withGrid - before;
+    f.gridRssKb = rssKb() - rssBefore;
     f.gridHeapKb = heapKb() - heapBefore;
     dm.Ordena_Cadastro(QStringLiteral("Cadastro de Clandestinas"), QString());
     for (qint64 r = 1; r <= f.count; r += 40) {
         q->setRecNo(r);
         grid.viewport()->repaint();
     }
-    f.scrolledKb = rssKb() - before;
+    f.scrolledRssKb = rssKb() - rssBefore;
     f.scrolledHeapKb = heapKb() - heapBefore;
 
-    // (c) locate a Pasta near the end of the list.
+    // (c) locate a Pasta 90% down the list.
     sql::ResultSet rs;
     dm.database()->query(QStringLiteral("SELECT Pasta FROM [Cadastro de Clandestinas] WHERE Contador = %1")
                              .arg(f.count * 9 / 10),
@@ -226,105 +261,64 @@ Figures measure(const QString& file, const QString& folder, bool withTool)
     runs.clear();
     for (int i = 0; i < kRuns; ++i) {
         q->first();
-        QElapsedTimer t;
-        t.start();
-        if (!q->locate(QStringLiteral("Pasta"), pasta))
-            std::fprintf(stderr, "locate failed\n");
-        runs << double(t.nsecsElapsed()) / 1e6;
+        runs << timed([&] {
+            if (!q->locate(QStringLiteral("Pasta"), pasta))
+                std::fprintf(stderr, "locate failed\n");
+        });
     }
-    f.locate = best(runs);
-
+    f.locate = bestOf(runs);
 
     // (d) the quick search over every column: a text found in a few rows (a
-    // folder number) and a word found in many.
-    const QString texto = pasta;
-    const QString comum = QStringLiteral("LIBERDADE");
-    auto search = [&](const QString& text, qint64* found) {
-        QList<double> r;
+    // folder number) and a word found in many. The tool's runs alternate with
+    // ours, so that a busy moment of the machine weighs on both alike.
+    auto search = [&](const QString& text, qint64* found, Timing* tool) {
+        QList<Timing> ours, other;
         for (int i = 0; i < kRuns; ++i) {
-            QElapsedTimer t;
-            t.start();
-            dm.Procura_Registros(QStringLiteral("Cadastro de Clandestinas"), QStringLiteral("todos"), q, nullptr, text);
-            *found = q->recordCount();
-            grid.viewport()->repaint();
-            r << double(t.nsecsElapsed()) / 1e6;
+            ours << timed([&] {
+                dm.Procura_Registros(QStringLiteral("Cadastro de Clandestinas"), QStringLiteral("todos"), q,
+                                     nullptr, text);
+                *found = q->recordCount();
+                grid.viewport()->repaint();
+            });
+            if (withTool)
+                other << sqlite3Once(file, quickSearchForTool(dm.database()->catalog(), text));
         }
-        return best(r);
+        *tool = bestOf(other);
+        return bestOf(ours);
     };
-    f.search = search(texto, &f.found);
-    f.searchCommon = search(comum, &f.foundCommon);
-
-    if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
-        auto ms = [](const std::function<void()>& fn) {
-            QList<double> r;
-            for (int i = 0; i < 3; ++i) {
-                QElapsedTimer t;
-                t.start();
-                fn();
-                r << double(t.nsecsElapsed()) / 1e6;
-            }
-            return best(r);
-        };
-        const QString base = QStringLiteral("SELECT * FROM [Cadastro de Clandestinas] ");
-        std::printf("detail: open only %.1f ms\n", ms([&] { q->close(); q->setCommandText(base); q->open(); }));
-        std::printf("detail: recordCount %.1f ms\n", ms([&] {
-            q->close(); q->setCommandText(base); q->open(); q->recordCount(); }));
-        sql::Status st;
-        std::printf("detail: layer cursor rowCount %.1f ms\n", ms([&] {
-            auto c = dm.database()->openCursor(base, {}, &st); c->rowCount(); }));
-        std::printf("detail: openCursor only %.1f ms\n", ms([&] {
-            auto c = dm.database()->openCursor(base, {}, &st); }));
-        std::printf("detail: layer count(*) of subquery %.1f ms\n", ms([&] {
-            sql::ResultSet r; dm.database()->query(QStringLiteral("select count(*) from (SELECT * FROM [Cadastro de Clandestinas])"), &r); }));
-        std::printf("detail: layer count(*) %.1f ms\n", ms([&] {
-            sql::ResultSet r; dm.database()->query(QStringLiteral("select count(*) from [Cadastro de Clandestinas]"), &r); }));
-        QString tr;
-        dm.database()->translate(base, {}, &tr);
-        std::printf("detail: translated: %s\n", qPrintable(tr));
-        dm.Procura_Registros(QStringLiteral("Cadastro de Clandestinas"), QStringLiteral("todos"), q, nullptr, comum);
-        const QString busca = q->commandText();
-        std::printf("detail: layer search, all rows %.1f ms\n", ms([&] {
-            sql::ResultSet r; dm.database()->query(busca, &r); }));
-        std::printf("detail: layer search, first 200 %.1f ms\n", ms([&] {
-            auto c = dm.database()->openCursor(busca, {}, &st); QList<sql::Row> rows; c->fetch(0, 200, &rows); }));
-        std::printf("detail: layer search, count %.1f ms\n", ms([&] {
-            auto c = dm.database()->openCursor(busca, {}, &st); c->rowCount(); }));
-        dm.database()->translate(busca, {}, &tr);
-        std::printf("detail: translated: %s\n", qPrintable(tr.left(400)));
-        {
-            auto c = dm.database()->openCursor(QStringLiteral("SELECT [Pasta] FROM (SELECT * FROM [Cadastro de Clandestinas] )"), {}, &st);
-            std::printf("detail: projection: %s type %d\n", c ? "ok" : qPrintable(st.message()), c ? int(c->columns().first().type) : -1);
-        }
-        std::printf("detail: locate scan, 1 column %.1f ms\n", ms([&] {
-            auto c = dm.database()->openCursor(QStringLiteral("SELECT Pasta FROM [Cadastro de Clandestinas]"), {}, &st);
-            QList<sql::Row> rows; for (qint64 o = 0; o < f.count; o += 2000) c->fetch(o, 2000, &rows); }));
-        std::printf("detail: locate scan, all columns %.1f ms\n", ms([&] {
-            auto c = dm.database()->openCursor(base, {}, &st);
-            QList<sql::Row> rows; for (qint64 o = 0; o < f.count; o += 2000) c->fetch(o, 2000, &rows); }));
-    }
+    f.search = search(pasta, &f.found, &f.toolSearch);
+    f.searchCommon = search(QStringLiteral("LIBERDADE"), &f.foundCommon, &f.toolSearchCommon);
 
     // For reference: every row read into memory at once.
     {
-        const long b = rssKb();
-        const long h = heapKb();
+        const long rss = rssKb();
+        const long heap = heapKb();
         sql::ResultSet all;
         dm.database()->query(QStringLiteral("select * from [Cadastro de Clandestinas]"), &all);
-        f.allRowsKb = qMax(rssKb() - b, heapKb() - h);
+        f.allRowsKb = qMax(rssKb() - rss, heapKb() - heap);
     }
 
     if (withTool) {
-        const QString table = QStringLiteral("\"Cadastro de Clandestinas\"");
-        f.toolCount = sqlite3Ms(file, QStringLiteral("SELECT count(*) FROM ") + table);
-        f.toolFirstPage = sqlite3Ms(file, QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" LIMIT 200"));
-        f.toolAll = sqlite3Ms(file, QStringLiteral("SELECT * FROM ") + table);
-        f.toolLast = sqlite3Ms(file, QStringLiteral("SELECT * FROM ") + table
-                                         + QStringLiteral(" LIMIT 1 OFFSET %1").arg(f.count - 1));
-        f.toolLocate = sqlite3Ms(file, QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE Pasta = '")
-                                           + pasta + QStringLiteral("'"));
-        f.toolSearch = sqlite3Ms(file, quickSearchForTool(dm.database()->catalog(), texto));
-        f.toolSearchCommon = sqlite3Ms(file, quickSearchForTool(dm.database()->catalog(), comum));
+        f.toolCount = sqlite3Time(file, QStringLiteral("SELECT count(*) FROM ") + table);
+        f.toolFirstPage = sqlite3Time(file, QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" LIMIT 200"));
+        f.toolAll = sqlite3Time(file, QStringLiteral("SELECT * FROM ") + table);
+        f.toolLast = sqlite3Time(file, QStringLiteral("SELECT * FROM ") + table
+                                           + QStringLiteral(" LIMIT 1 OFFSET %1").arg(f.count - 1));
+        f.toolLocate = sqlite3Time(file, QStringLiteral("SELECT * FROM ") + table
+                                             + QStringLiteral(" WHERE Pasta = '") + pasta + QStringLiteral("'"));
     }
     return f;
+}
+
+void line(const char* what, const Timing& t)
+{
+    std::printf("  %-46s %8.1f ms wall %8.1f ms cpu\n", what, t.wall, t.cpu);
+}
+
+void tool(const char* what, const Timing& t, const Timing& ours)
+{
+    std::printf("      %-42s %8.1f ms wall %8.1f ms cpu   ratio %.2f wall, %.2f cpu\n", what, t.wall, t.cpu,
+                t.wall > 0 ? ours.wall / t.wall : 0.0, t.cpu > 0 ? ours.cpu / t.cpu : 0.0);
 }
 
 } // namespace
@@ -354,39 +348,36 @@ int main(int argc, char** argv)
     if (!makeOffice(bigFile, cases) || !makeOffice(smallFile, small))
         return 1;
 
+    // The large office first: the small one's freed memory would hide growth.
     const Figures b = measure(bigFile, folder, true);
     const Figures s = measure(smallFile, folder, false);
 
-    std::printf("\nQUlvex over %lld cases (best of %d runs; sqlite3: wall time less its start-up)\n", b.count, kRuns);
-    std::printf("  open list + grid first page + RecordCount  %8.1f ms\n", b.openGrid);
-    std::printf("      sqlite3 count(*)                        %8.1f ms   ratio %.2f\n", b.toolCount,
-                b.toolCount > 0 ? b.openGrid / b.toolCount : 0);
-    std::printf("      sqlite3 count(*) + first 200 rows       %8.1f ms   ratio %.2f\n",
-                b.toolCount + b.toolFirstPage,
-                b.toolCount + b.toolFirstPage > 0 ? b.openGrid / (b.toolCount + b.toolFirstPage) : 0);
-    std::printf("      sqlite3 the whole statement             %8.1f ms   ratio %.2f\n", b.toolAll,
-                b.toolAll > 0 ? b.openGrid / b.toolAll : 0);
-    std::printf("  move to the last row                        %8.1f ms\n", b.last);
-    std::printf("      sqlite3 LIMIT 1 OFFSET n-1              %8.1f ms   ratio %.2f\n", b.toolLast,
-                b.toolLast > 0 ? b.last / b.toolLast : 0);
-    std::printf("  locate a Pasta (90%% down the list)          %8.1f ms\n", b.locate);
-    std::printf("      sqlite3 WHERE Pasta = ...               %8.1f ms   ratio %.2f\n", b.toolLocate,
-                b.toolLocate > 0 ? b.locate / b.toolLocate : 0);
-    std::printf("  Procura_Registros \"todos\", %6lld found     %8.1f ms\n", b.found, b.search);
-    std::printf("      sqlite3 same search                     %8.1f ms   ratio %.2f\n", b.toolSearch,
-                b.toolSearch > 0 ? b.search / b.toolSearch : 0);
-    std::printf("  Procura_Registros \"todos\", %6lld found     %8.1f ms\n", b.foundCommon, b.searchCommon);
-    std::printf("      sqlite3 same search                     %8.1f ms   ratio %.2f\n", b.toolSearchCommon,
-                b.toolSearchCommon > 0 ? b.searchCommon / b.toolSearchCommon : 0);
-    std::printf("  memory held by the open grid, heap in use   %8ld KiB after the first and last pages\n",
+    std::printf("\nQUlvex over %lld cases (best of %d runs)\n", b.count, kRuns);
+    line("open list + grid first page + RecordCount", b.openGrid);
+    tool("sqlite3 count(*)", b.toolCount, b.openGrid);
+    tool("sqlite3 first 200 rows", b.toolFirstPage, b.openGrid);
+    tool("sqlite3 the whole statement", b.toolAll, b.openGrid);
+    line("move to the last row", b.last);
+    tool("sqlite3 LIMIT 1 OFFSET n-1", b.toolLast, b.last);
+    line("locate a Pasta (90% down the list)", b.locate);
+    tool("sqlite3 WHERE Pasta = ...", b.toolLocate, b.locate);
+    std::printf("  Procura_Registros \"todos\", %lld found\n", b.found);
+    line("", b.search);
+    tool("sqlite3 same search", b.toolSearch, b.search);
+    std::printf("  Procura_Registros \"todos\", %lld found\n", b.foundCommon);
+    line("", b.searchCommon);
+    tool("sqlite3 same search", b.toolSearchCommon, b.searchCommon);
+    std::printf("  memory held by the open grid (heap in use)    %8ld KiB after the first and last pages\n",
                 b.gridHeapKb);
-    std::printf("                                              %8ld KiB after scrolling through every row\n",
+    std::printf("                                                %8ld KiB after scrolling through every row\n",
                 b.scrolledHeapKb);
-    std::printf("      (RSS growth %ld KiB and %ld KiB)\n", b.gridKb, b.scrolledKb);
-    std::printf("      every row read into memory at once      %8ld KiB\n", b.allRowsKb);
-    std::printf("\nopen list + grid first page + RecordCount: %d cases %.1f ms, %d cases %.1f ms (ratio %.2f)\n",
-                int(s.count), s.openGrid, int(b.count), b.openGrid, s.openGrid > 0 ? b.openGrid / s.openGrid : 0);
-    std::printf("move to the last row:                      %d cases %.1f ms, %d cases %.1f ms\n", int(s.count),
-                s.last, int(b.count), b.last);
+    std::printf("      (RSS growth %ld KiB and %ld KiB)\n", b.gridRssKb, b.scrolledRssKb);
+    std::printf("      every row read into memory at once        %8ld KiB\n", b.allRowsKb);
+    std::printf("\nopen list + grid first page + RecordCount: %d cases %.1f ms (%.1f cpu), %d cases %.1f ms "
+                "(%.1f cpu)\n",
+                int(s.count), s.openGrid.wall, s.openGrid.cpu, int(b.count), b.openGrid.wall, b.openGrid.cpu);
+    std::printf("move to the last row:                      %d cases %.1f ms (%.1f cpu), %d cases %.1f ms "
+                "(%.1f cpu)\n",
+                int(s.count), s.last.wall, s.last.cpu, int(b.count), b.last.wall, b.last.cpu);
     return 0;
 }

@@ -181,7 +181,7 @@ sql::Status Dataset::openCursor()
         m_cursor.reset();
         return st;
     }
-    if (rows.size() < m_pageSize)
+    if (rows.size() < m_pageSize && m_count < 0)
         m_count = rows.size();
     m_pages.insert(0, Page{rows, ++m_useClock});
     return {};
