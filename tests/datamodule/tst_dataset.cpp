@@ -417,6 +417,28 @@ private slots:
         QCOMPARE(m_office->scalar(QStringLiteral("SELECT Count(*) FROM Denúncias_Radar_Pendentes")).toInt(), 1);
     }
 
+    void tableWithoutKey()
+    {
+        // No key at all: the row is the one holding every value it held.
+        QVERIFY(db().execute(QStringLiteral("CREATE TABLE [Sem Chave] (Pasta TEXT(10), [Data Ofício] DATETIME, Nota TEXT(20))")));
+        QVERIFY(db().execute(QStringLiteral("INSERT INTO [Sem Chave] (Pasta, [Data Ofício], Nota) VALUES ('1/2006', '02/01/2006', Null)")));
+        QVERIFY(db().execute(QStringLiteral("INSERT INTO [Sem Chave] (Pasta, [Data Ofício], Nota) VALUES ('1/2006', '03/01/2006', 'b')")));
+        Dataset ds;
+        ds.setDatabase(&db());
+        ds.setCommandText(QStringLiteral("select * from [Sem Chave] order by [Data Ofício]"));
+        QVERIFY(ds.open());
+        QVERIFY(ds.keyFields().isEmpty());
+        QVERIFY(ds.edit());
+        ds.setText(QStringLiteral("Nota"), QStringLiteral("primeira"));
+        sql::Status st = ds.post();
+        QVERIFY2(st, qPrintable(st.message()));
+        QCOMPARE(m_office->sqlite3(QStringLiteral("SELECT group_concat(Nota, ',') FROM \"Sem Chave\" ORDER BY \"Data Ofício\"")),
+                 QStringLiteral("primeira,b"));
+        QVERIFY(ds.next());
+        QVERIFY(ds.remove());
+        QCOMPARE(m_office->sqlite3(QStringLiteral("SELECT count(*) FROM \"Sem Chave\"")), QStringLiteral("1"));
+    }
+
     void parametersAndRequery()
     {
         makeTable(10);
