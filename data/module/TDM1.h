@@ -132,7 +132,8 @@ public:
     // (or a later) year, 1 in a new year; empty when `ultimaPasta` is not a
     // well-formed number/year.
     static QString pastaSeguinte(const QString& ultimaPasta, int ano);
-    // The SELECT of the station insert's table search (for tests and the search window).
+    // One term of the table search: "([" + column + "] Like '%" + text + "%') ", the
+    // text quoted so that it stays a value.
     static QString condicaoProcura(const QString& coluna, const QString& texto);
 
     // Shared queries and data sets.
