@@ -312,6 +312,8 @@ void TFrm_Cad_Cla::criaPaginaCadastro()
     MHis->setTabChangesFocus(false);
     MHis->setAcceptRichText(true);
     MHis->document()->setDocumentMargin(6);
+    // A scroll bar always there: histories of every length keep the same layout.
+    MHis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     hisLayout->addWidget(MHis);
     setTabOrder(AJ, MHis);
     layout->addWidget(Painel_His, 1);

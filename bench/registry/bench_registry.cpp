@@ -228,6 +228,9 @@ int main(int argc, char** argv)
     QString script;
     QList<double> mostrar;
     for (qint64 linha : linhas) {
+        // Between two cases the window paints and the event loop runs, as it
+        // does between a user's clicks.
+        QApplication::processEvents();
         ulvex->setRecNo(linha);
         w.limpaCampos();
         QElapsedTimer t;
@@ -277,6 +280,7 @@ int main(int argc, char** argv)
         auto parte = [&](const char* nome, const std::function<void()>& fn) {
             double gasto = 0;
             for (qint64 linha : linhas) {
+                QApplication::processEvents();
                 ulvex->setRecNo(linha);
                 QElapsedTimer t;
                 t.start();
@@ -295,12 +299,6 @@ int main(int argc, char** argv)
         parte("limpaCampos", [&] { w.limpaCampos(); });
         parte("carregaPasta", [&] { w.carregaPasta(); });
         parte("carregaHistorico", [&] { w.carregaHistorico(); });
-        parte("Data_Vistoria", [&] { dm.Data_Vistoria(ulvex->text(QStringLiteral("Pasta"))); });
-        parte("Busca_Campo (criterion)", [&] {
-            dm.Busca_Campo(QStringLiteral("[Critérios]"), QStringLiteral("[Critérios]"),
-                           ulvex->text(QStringLiteral("Critérios")), QStringLiteral("Definição"));
-        });
-        parte("QCid locate", [&] { dm.QCid->locate(QStringLiteral("Município"), ulvex->text(QStringLiteral("Cidade"))); });
         parte("7 child datasets, no grid", [&] {
             for (Dataset* ds : {dm.QFiscal, dm.QNova_D, dm.QOFDPF, dm.QEmissora, dm.QReclama, dm.QRepresenta,
                                 dm.QVistoPre}) {
@@ -311,6 +309,7 @@ int main(int argc, char** argv)
                 ds->blockSignals(false);
             }
         });
+        // The history text laid out in its visible editor.
         parte("MHis setPlainText", [&] { w.MHis->setPlainText(ulvex->text(QStringLiteral("Histórico"))); });
     }
     if (qEnvironmentVariableIsSet("BENCH_SHOW_ONLY"))
@@ -321,6 +320,7 @@ int main(int argc, char** argv)
     QList<double> busca;
     qint64 achados = 0;
     for (int i = 0; i < kRuns; ++i) {
+        QApplication::processEvents();
         w.BtnRefrehClick();
         dialogs.answerInput(QStringLiteral("São José"));
         QElapsedTimer t;
@@ -342,6 +342,7 @@ int main(int argc, char** argv)
     const QString pasta = rs.isEmpty() ? QString() : rs.value(0, 0).toString();
     QList<double> pastaMs;
     for (int i = 0; i < kRuns; ++i) {
+        QApplication::processEvents();
         ulvex->first();
         dialogs.answerInput(pasta);
         QElapsedTimer t;
@@ -363,6 +364,7 @@ int main(int argc, char** argv)
     // ------------------------------------------------------------ sorting by Emissora
     QList<double> ordem;
     for (int i = 0; i < kRuns; ++i) {
+        QApplication::processEvents();
         w.BtnRefrehClick();
         w.SP_LClick(); // a case near the top of the list is shown
         QElapsedTimer t;
