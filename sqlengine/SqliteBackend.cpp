@@ -432,16 +432,20 @@ QList<ColumnInfo> describe(const Connection& conn, sqlite3_stmt* stmt, const Typ
 
 class SqliteCursor : public Cursor, public Reader {
 public:
+    // `prepared` is the list's own statement, prepared and not yet bound; the
+    // cursor takes it over and uses it for its first pass.
     SqliteCursor(std::shared_ptr<Connection> conn, QString sql, QVariantList binds, QList<ColumnInfo> cols,
-                 bool hasLimit)
+                 bool hasLimit, sqlite3_stmt* prepared)
         : m_conn(std::move(conn)), m_sql(std::move(sql)), m_binds(std::move(binds)), m_cols(std::move(cols)),
-          m_hasLimit(hasLimit)
+          m_hasLimit(hasLimit), m_prepared(prepared)
     {
         m_conn->readers.push_back(this);
     }
     ~SqliteCursor() override
     {
         close();
+        if (m_prepared)
+            sqlite3_finalize(m_prepared);
         auto& r = m_conn->readers;
         r.erase(std::remove(r.begin(), r.end(), static_cast<Reader*>(this)), r.end());
     }
@@ -455,12 +459,8 @@ public:
         if (m_count >= 0)
             return m_count;
         m_conn->releaseReaders();
-        // When the first row needs a pass over every row anyway (a sort, DISTINCT,
-        // GROUP BY), one pass counts the rows and keeps the first page.
-        if (m_next == 0 && !m_step && m_first.isEmpty() && sortsFirst()) {
-            if (countWithFirstPage())
-                return m_count;
-        }
+        if (m_next == 0 && !m_step && m_first.isEmpty() && firstPass())
+            return m_count;
         sqlite3_stmt* stmt = nullptr;
         const QByteArray sql = (QStringLiteral("SELECT count(*) FROM (") + m_sql + QLatin1Char(')')).toUtf8();
         if (sqlite3_prepare_v2(m_conn->db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
@@ -534,12 +534,34 @@ private:
         m_step = nullptr;
     }
 
-    bool countWithFirstPage()
+    // The list's own statement, prepared: the one handed over at opening when
+    // it is still unused, else a new one.
+    sqlite3_stmt* takeStatement(const QString& sql)
+    {
+        if (m_prepared && sql == m_sql) {
+            sqlite3_stmt* stmt = m_prepared;
+            m_prepared = nullptr;
+            return stmt;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_conn->db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        return stmt;
+    }
+
+    // Reads the first page with the list's own statement and keeps it. A list
+    // that ends within that page is counted by the same pass, and so is one
+    // whose plan gathers every row before the first comes out (a sort,
+    // DISTINCT, GROUP BY): going on costs less than a second pass. Returns
+    // true when the count is known.
+    bool firstPass()
     {
         constexpr int kFirstPage = 200;
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray utf8 = m_sql.toUtf8();
-        if (sqlite3_prepare_v2(m_conn->db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+        sqlite3_stmt* stmt = takeStatement(m_sql);
+        if (!stmt)
             return false;
         if (!bindAll(stmt, m_binds)) {
             sqlite3_finalize(stmt);
@@ -547,25 +569,33 @@ private:
         }
         QList<Row> first;
         qint64 n = 0;
-        int rc;
+        int rc = SQLITE_ROW;
         const int cols = int(m_cols.size());
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (n < kFirstPage) {
-                Row row;
-                row.reserve(cols);
-                for (int i = 0; i < cols; ++i)
-                    row.append(readValue(stmt, i, m_cols.at(i).type));
-                first.append(std::move(row));
-            }
+        while (n < kFirstPage && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            Row row;
+            row.reserve(cols);
+            for (int i = 0; i < cols; ++i)
+                row.append(readValue(stmt, i, m_cols.at(i).type));
+            first.append(std::move(row));
             ++n;
         }
+        if (rc == SQLITE_ROW)
+            rc = sqlite3_step(stmt);
+        bool counted = rc == SQLITE_DONE;
+        if (rc == SQLITE_ROW && sortsFirst()) {
+            ++n;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+                ++n;
+            counted = rc == SQLITE_DONE;
+        }
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             return false;
         m_first = std::move(first);
-        m_firstIsAll = n == m_first.size();
-        m_count = n;
-        return true;
+        m_firstIsAll = rc == SQLITE_DONE && n == m_first.size();
+        if (counted)
+            m_count = n;
+        return counted;
     }
 
     // Whether the engine's plan sorts or gathers every row before the first
@@ -605,12 +635,9 @@ private:
             else
                 sql = QStringLiteral("%1 LIMIT -1 OFFSET %2").arg(m_sql).arg(offset);
         }
-        const QByteArray utf8 = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(m_conn->db, utf8.constData(), int(utf8.size()), &m_step, nullptr);
-        if (rc != SQLITE_OK) {
-            m_step = nullptr;
-            return Status::error(m_conn->errorText(rc));
-        }
+        m_step = takeStatement(sql);
+        if (!m_step)
+            return Status::error(m_conn->errorText(sqlite3_errcode(m_conn->db)));
         Status st = bindAll(m_step, m_binds);
         if (!st) {
             close();
@@ -648,8 +675,9 @@ private:
     bool m_done = false;
     int m_sortsFirst = -1;     // -1 not known yet
     bool m_exactPosition = true; // the open statement counts rows from the first
-    QList<Row> m_first;        // first rows, kept by the counting pass
+    QList<Row> m_first;        // first rows, kept by the first pass
     bool m_firstIsAll = false; // m_first holds every row
+    sqlite3_stmt* m_prepared = nullptr; // handed over at opening, not yet used
 };
 
 // ---------------------------------------------------------------- backend
@@ -812,10 +840,9 @@ public:
             return nullptr;
         }
         QList<ColumnInfo> cols = describe(*m_conn, stmt, hints);
-        sqlite3_finalize(stmt);
         if (status)
             *status = Status();
-        return std::make_unique<SqliteCursor>(m_conn, sql, binds, std::move(cols), hasLimit);
+        return std::make_unique<SqliteCursor>(m_conn, sql, binds, std::move(cols), hasLimit, stmt);
     }
 
     Status beginWrite() override { return run("BEGIN IMMEDIATE"); }

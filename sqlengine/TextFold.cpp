@@ -1,5 +1,7 @@
 #include "sqlengine/TextFold.h"
 
+#include <algorithm>
+
 #include <QChar>
 
 #include <array>
@@ -325,11 +327,16 @@ LikePattern::LikePattern(const char* pattern, size_t n, char32_t escape)
         m_literal = m_pieces[1].literal;
     } else if (k == 1 && m_pieces[0].anyRun) {
         m_kind = Kind::Contains; // '%' alone: anything
+    } else if (std::none_of(m_pieces.begin(), m_pieces.end(), [](const Piece& piece) { return piece.anyOne; })) {
+        m_kind = Kind::Runs; // literals between '%': found one after the other
     } else {
         m_kind = Kind::General;
     }
-    m_asciiLiteral = m_kind != Kind::General
-        && allAsciiLiteral(m_literal);
+    if (m_kind == Kind::Runs)
+        m_asciiLiteral = std::all_of(m_pieces.begin(), m_pieces.end(),
+                                     [](const Piece& piece) { return allAsciiLiteral(piece.literal); });
+    else
+        m_asciiLiteral = m_kind != Kind::General && allAsciiLiteral(m_literal);
 }
 
 namespace {
@@ -418,16 +425,73 @@ int LikePattern::asciiMatch(const unsigned char* s, size_t n) const
         }
         return special ? -1 : 0;
     }
+    case Kind::Runs:
     case Kind::General:
         break;
     }
     return -1;
 }
 
+// Literals separated by '%' only: the leading and trailing literals are
+// anchored, the others are found leftmost one after the other, which decides
+// the match without backtracking. With `foldBytes` the text is raw and is
+// compared letter-case-free byte by byte (ASCII literals); otherwise it is
+// already folded.
+bool LikePattern::runsMatch(const unsigned char* s, size_t n, bool foldBytes) const
+{
+    auto same = [&](const unsigned char* p, const std::string& lit) {
+        return foldBytes ? equalFolded(p, lit) : std::memcmp(p, lit.data(), lit.size()) == 0;
+    };
+    size_t begin = 0;
+    size_t end = n;
+    size_t first = 0;
+    size_t last = m_pieces.size();
+    if (!m_pieces.front().anyRun) {
+        const std::string& lit = m_pieces.front().literal;
+        if (n < lit.size() || !same(s, lit))
+            return false;
+        begin = lit.size();
+        first = 1;
+    }
+    if (last > first && !m_pieces.back().anyRun) {
+        const std::string& lit = m_pieces.back().literal;
+        if (end - begin < lit.size() || !same(s + end - lit.size(), lit))
+            return false;
+        end -= lit.size();
+        --last;
+    }
+    for (size_t i = first; i < last; ++i) {
+        const std::string& lit = m_pieces[i].literal;
+        if (m_pieces[i].anyRun || lit.empty())
+            continue;
+        const size_t m = lit.size();
+        if (end - begin < m)
+            return false;
+        const unsigned char* found = nullptr;
+        if (foldBytes) {
+            const auto head = static_cast<unsigned char>(lit[0]);
+            for (const unsigned char* p = s + begin; p + m <= s + end; ++p) {
+                if (kLower.map[*p] == head && equalFolded(p, lit)) {
+                    found = p;
+                    break;
+                }
+            }
+        } else {
+            found = static_cast<const unsigned char*>(memmem(s + begin, end - begin, lit.data(), m));
+        }
+        if (!found)
+            return false;
+        begin = size_t(found - s) + m;
+    }
+    return true;
+}
+
 bool LikePattern::matches(const char* s, size_t n) const
 {
     const auto* u = reinterpret_cast<const unsigned char*>(s);
-    if (m_kind != Kind::General) {
+    if (m_kind == Kind::Runs && m_asciiLiteral && !foldsOntoAscii(u, n))
+        return runsMatch(u, n, true);
+    if (m_kind != Kind::General && m_kind != Kind::Runs) {
         const int r = asciiMatch(u, n);
         if (r >= 0)
             return r == 1;
@@ -449,6 +513,8 @@ bool LikePattern::matches(const char* s, size_t n) const
         if (m_literal.empty())
             return true;
         return memmem(folded.data(), folded.size(), m_literal.data(), m_literal.size()) != nullptr;
+    case Kind::Runs:
+        return runsMatch(reinterpret_cast<const unsigned char*>(folded.data()), folded.size(), false);
     case Kind::General:
         return generalMatch(folded);
     }

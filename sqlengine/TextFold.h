@@ -45,19 +45,20 @@ public:
     bool matches(const char* s, size_t n) const;
 
 private:
-    enum class Kind { Exact, Prefix, Suffix, Contains, General };
+    enum class Kind { Exact, Prefix, Suffix, Contains, Runs, General };
     struct Piece {
         bool anyRun = false;   // '%'
         bool anyOne = false;   // '_'
         std::string literal;   // folded UTF-8
     };
     bool generalMatch(const std::string& s) const;
+    bool runsMatch(const unsigned char* s, size_t n, bool foldBytes) const;
     int asciiMatch(const unsigned char* s, size_t n) const;
     Kind m_kind = Kind::General;
     std::string m_literal;     // for Exact/Prefix/Suffix/Contains
     std::vector<Piece> m_pieces;
     bool m_valid = true;
-    bool m_asciiLiteral = false; // the literal of the simple shapes is ASCII
+    bool m_asciiLiteral = false; // every literal of the pattern is ASCII
 };
 
 } // namespace ulvex::sql::text

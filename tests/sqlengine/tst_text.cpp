@@ -52,6 +52,18 @@ void TextTest::like_data()
     QTest::newRow("Greek folds too") << "%σ%" << "ΣΟΦΙΑ" << true;
     QTest::newRow("asterisk is a letter") << "a*b" << "a*b" << true;
     QTest::newRow("asterisk is no wildcard") << "a*" << "abc" << false;
+    // Literals between '%' only, anchored or not, with and without accents.
+    QTest::newRow("search pattern, accents") << "%S%o Jos%%" << "RÁDIO SÃO JOSÉ FM" << true;
+    QTest::newRow("search pattern, plain") << "%S%o Jos%%" << "radio sao jose" << true;
+    QTest::newRow("search pattern, miss") << "%S%o Jos%%" << "SANTO ANTONIO" << false;
+    QTest::newRow("anchored both ends") << "a%b%c" << "AxxBxxC" << true;
+    QTest::newRow("anchored, overlap refused") << "ab%ba" << "aba" << false;
+    QTest::newRow("anchored, end too short") << "a%a" << "a" << false;
+    QTest::newRow("anchored start, free end") << "ra%o%" << "RÁDIO" << false;
+    QTest::newRow("anchored start, accent") << "rá%o%" << "RÁDIO" << true;
+    QTest::newRow("middle after start") << "%ção%ção" << "AÇÃO E AÇÃO" << true;
+    QTest::newRow("middle must follow") << "%b%a" << "ab" << false;
+    QTest::newRow("long s folds onto s") << "%s%s" << "ſS" << true;
 }
 
 void TextTest::like()
