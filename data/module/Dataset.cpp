@@ -565,6 +565,18 @@ bool Dataset::setRecNo(qint64 recNo)
         return false;
     if (m_state == DatasetState::Insert && recNo - 1 == m_insertAt)
         return true;
+    if (m_state == DatasetState::Insert) {
+        // Ending the new row (dropped, or saved and read again) moves the rows
+        // after it: the row picked is found again by its key.
+        if (recNo < 1 || recNo > virtualCount())
+            return false;
+        const sql::Row picked = rowAt(recNo - 1);
+        const qint64 place = recNo - 1 > m_insertAt ? recNo - 2 : recNo - 1;
+        if (!endPending())
+            return false;
+        locateAfterRequery(picked, place);
+        return m_row >= 0;
+    }
     if (!endPending())
         return false;
     const qint64 count = virtualCount();

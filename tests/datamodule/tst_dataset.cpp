@@ -271,6 +271,16 @@ private slots:
             << "next;edit;set Nome=X;delete" << "browse" << 2 << 4 << 4 << "Nome 0001" << "";
         QTest::newRow("set in browse state does nothing")
             << "set Nome=Nunca;next" << "browse" << 2 << 5 << 5 << "Nome 0001" << "Nome 0002";
+        // A row picked by its place (the grid) while a new row is pending is
+        // that row, after the new row has been dropped or saved.
+        QTest::newRow("pick below an unchanged new row")
+            << "next;insert;goto 4" << "browse" << 3 << 5 << 5 << "Nome 0001" << "Nome 0002";
+        QTest::newRow("pick above an unchanged new row")
+            << "next;next;insert;goto 1" << "browse" << 1 << 5 << 5 << "Nome 0001" << "Nome 0002";
+        QTest::newRow("pick below a typed new row")
+            << "next;insert;set Nome=Novo;goto 4" << "browse" << 3 << 6 << 6 << "Nome 0001" << "Nome 0002";
+        QTest::newRow("pick while editing")
+            << "edit;set Nome=Antes;goto 4" << "browse" << 4 << 5 << 5 << "Antes" << "Nome 0002";
     }
     void rules()
     {
@@ -299,6 +309,8 @@ private slots:
                 ds.last();
             else if (step == QLatin1String("cancel"))
                 ds.cancel();
+            else if (step.startsWith(QLatin1String("goto ")))
+                QVERIFY(ds.setRecNo(step.mid(5).toInt()));
             else if (step == QLatin1String("post"))
                 QVERIFY(ds.post());
             else if (step == QLatin1String("delete"))
