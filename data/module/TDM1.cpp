@@ -401,7 +401,10 @@ bool TDM1::Altera_Registro(const QString& tabela, const QString& chave, const QS
     QAcao->clearParams();
     QAcao->setCommandText(sqlText);
     mostra(sqlText);
-    if (!m_db || !m_db->execute(sqlText)) {
+    // An update that finds no row (gone from another workstation, or no key)
+    // changed nothing and is a failure, not a success.
+    sql::ExecResult result;
+    if (!m_db || !m_db->execute(sqlText, {}, &result) || result.rowsAffected == 0) {
         m_ctx.fn().Grava_Log(sqlText, m_ctx.fn().Usuario_Atual() + QStringLiteral(" Erro de Atualização"));
         if (m_janela)
             m_janela->cancelarAlteracao();

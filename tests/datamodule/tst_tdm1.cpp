@@ -344,18 +344,38 @@ private slots:
         QCOMPARE(m_office->scalar(QStringLiteral("SELECT Count(*) FROM [Municípios] WHERE Localidade = 'Todas'")).toInt(), 0);
     }
 
+    // A refused update, and one that finds no row to change (gone from
+    // another workstation, or no key at all), are failures: logged with the
+    // error mark, the registry's entry cancelled, false for the caller.
+    void alteraRegistroRefused_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("unknown column") << "ColunaNenhuma" << "1"
+                                        << "UPDATE [Municípios] SET ColunaNenhuma='x' WHERE [Municípios].CodCid =1";
+        QTest::newRow("no such row") << "Localidade" << "99999"
+                                     << "UPDATE [Municípios] SET Localidade='x' WHERE [Municípios].CodCid =99999";
+        QTest::newRow("empty key") << "Localidade" << ""
+                                   << "UPDATE [Municípios] SET Localidade='x' WHERE [Municípios].CodCid =''";
+    }
     void alteraRegistroRefused()
     {
+        QFETCH(QString, column);
+        QFETCH(QString, key);
+        QFETCH(QString, statement);
         FakeJanela janela;
         dm().setJanelaCadastro(&janela);
         m_office->clearLog();
-        QVERIFY(!dm().Altera_Registro(QStringLiteral("Municípios"), QStringLiteral("CodCid"),
-                                      {QStringLiteral("ColunaNenhuma")}, {QStringLiteral("x")}, QStringLiteral("1")));
+        QVERIFY(!dm().Altera_Registro(QStringLiteral("Municípios"), QStringLiteral("CodCid"), {column},
+                                      {QStringLiteral("x")}, key));
+        dm().setJanelaCadastro(nullptr);
         QCOMPARE(janela.cancelados, 1);
+        QCOMPARE(m_office->logLines().size(), 1);
         const QString line = lastLog();
         QVERIFY2(line.startsWith(QStringLiteral("fiscal1 Erro de Atualização ")), qPrintable(line));
-        QVERIFY(line.endsWith(QStringLiteral("UPDATE [Municípios] SET ColunaNenhuma='x' WHERE [Municípios].CodCid =1")));
-        dm().setJanelaCadastro(nullptr);
+        QVERIFY2(line.endsWith(statement), qPrintable(line));
+        QCOMPARE(m_office->scalar(QStringLiteral("SELECT Count(*) FROM [Municípios] WHERE Localidade = 'x'")).toInt(), 0);
     }
 
     void pastaSeguinte_data()
