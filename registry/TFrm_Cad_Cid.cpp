@@ -384,6 +384,9 @@ void TFrm_Cad_Cid::B_CancelClick()
 
 void TFrm_Cad_Cid::B_DelClick()
 {
+    // No city shown (an empty list): nothing to delete.
+    if (E_Cod->text().trimmed().isEmpty())
+        return;
     const QString resposta = m_ctx.dialogs().input(this, QStringLiteral("Senha"),
                                                    QStringLiteral("Entre com a Senha de Autorização."),
                                                    QString());

@@ -302,6 +302,30 @@ private slots:
         }
     }
 
+    // With no city in the list there is nothing to change or delete: a change
+    // is reported as not written, a deletion asks nothing and says nothing.
+    void emptyList()
+    {
+        QVERIFY(m_office->db().execute(QStringLiteral("DELETE FROM [Municípios]")));
+        openWindow();
+        QCOMPARE(m_w->Lreg->text(), QStringLiteral("Registro 0 de 0"));
+        QVERIFY(m_w->E_Cod->text().isEmpty());
+        for (QToolButton* b : {m_w->SP_F, m_w->SP_P, m_w->SP_N, m_w->SP_L})
+            QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(m_w->Lreg->text(), QStringLiteral("Registro 0 de 0"));
+
+        QTest::mouseClick(m_w->B_Alt, Qt::LeftButton);
+        m_w->E_Cid->setText(QStringLiteral("Perdida"));
+        QTest::mouseClick(m_w->B_Conf, Qt::LeftButton);
+        QCOMPARE(dialogs().messages(), QStringList{QStringLiteral("Erro na gravação. Tente novamente.")});
+        QVERIFY(browsing());
+        QCOMPARE(cidades(), 0);
+        dialogs().clear();
+
+        QTest::mouseClick(m_w->B_Del, Qt::LeftButton);
+        QVERIFY(dialogs().interactions().isEmpty());
+    }
+
     void quickSearch_data()
     {
         QTest::addColumn<bool>("answered");
