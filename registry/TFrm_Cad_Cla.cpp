@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QFile>
 #include <QFrame>
@@ -390,6 +391,17 @@ void TFrm_Cad_Cla::keyPressEvent(QKeyEvent* event)
 bool TFrm_Cad_Cla::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::ContextMenu:
+        // The data panel carries the main window's popup (panel colours,
+        // fonts), while browsing too: the panel's own controls are disabled
+        // then and pass the click on to it.
+        if (watched == Painel_Dados) {
+            if (auto* pm1 = m_ctx.window<QMenu>(QStringLiteral("PM1"))) {
+                pm1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+                return true;
+            }
+        }
+        break;
     case QEvent::Resize:
         if (watched == Painel_Dados || watched == Painel_His || watched == PainelHis
             || watched == Painel_Pesq)

@@ -234,6 +234,7 @@ void TFormPrin::buildPopup()
 {
     m_pm1 = new QMenu(this);
     m_pm1->setObjectName(QStringLiteral("PM1"));
+    m_ctx.registerWindow(QStringLiteral("PM1"), m_pm1); // other windows show it on their panels
     const struct {
         const char* name;
         const char* caption;

@@ -1,13 +1,22 @@
 // "C&landestinas" in the main menu opens the registry window modally over
-// the main window, on the first case, and frees it when it closes.
+// the main window, on the first case, and frees it when it closes. The
+// registry's data panel carries the main window's popup PM1.
 
 #include "tests/datamodule/OfficeFixture.h"
 
 #include "registry/Instalacao.h"
 #include "registry/TFrm_Cad_Cla.h"
 
+#include "app/core/Colors.h"
+#include "app/core/UFunction.h"
+#include "widgets/PanelColor.h"
+
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -58,6 +67,67 @@ private slots:
         QCOMPARE(ctx.shared().Tela_Ativa, QStringLiteral("FORMPRIN"));
         QCOMPARE(ctx.window<QWidget>(QStringLiteral("TFrm_Cad_Cla")), nullptr);
         QCOMPARE(ctx.dm()->janelaCadastro(), nullptr);
+    }
+
+    // A right click on the data panel, browsing (on a field, disabled then)
+    // or changing a case (on the group box), shows PM1; "Cores Painel Dados"
+    // then recolours the registry's panel and stores the colour.
+    void dataPanelCarriesTheMainPopup_data()
+    {
+        QTest::addColumn<bool>("alterando");
+        QTest::newRow("browsing") << false;
+        QTest::newRow("changing") << true;
+    }
+
+    void dataPanelCarriesTheMainPopup()
+    {
+        QFETCH(bool, alterando);
+        OfficeFixture office(10, false);
+        QVERIFY2(office.ok(), qPrintable(office.error()));
+        ScriptedDialogService dialogs;
+        Startup startup(&dialogs, office.settingsPath());
+        startup.setShowSplash(false);
+        instalarCadastro(startup);
+        startup.start({QStringLiteral("ulvex")});
+        TFormPrin* prin = startup.mainWindow();
+        QVERIFY(prin);
+        AppContext& ctx = startup.context();
+        QCOMPARE(ctx.window<QMenu>(QStringLiteral("PM1")), prin->PM1());
+
+        const QColor nova(10, 120, 200);
+        bool popupVisto = false;
+        QString tela;
+        QColor painel;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<TFrm_Cad_Cla*>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            if (alterando)
+                w->B_AltClick();
+            QWidget* alvo = alterando ? static_cast<QWidget*>(w->GB_DE) : w->E_Nome;
+            QVERIFY(alvo->isEnabled() == alterando);
+            const QPoint pos(2, 2);
+            QContextMenuEvent ev(QContextMenuEvent::Mouse, pos, alvo->mapToGlobal(pos));
+            QApplication::sendEvent(alvo, &ev);
+            popupVisto = QApplication::activePopupWidget() == prin->PM1();
+            prin->PM1()->hide();
+            tela = ctx.shared().Tela_Ativa;
+            dialogs.answerColor(nova);
+            prin->PM1()->findChild<QAction*>(QStringLiteral("AlterarCores1"))->trigger();
+            painel = panelColor(w->Painel_Dados);
+            if (alterando)
+                w->B_CancelClick();
+            w->close();
+        });
+        QVERIFY(prin->runCommand(QStringLiteral("CadastrodeClandestinasSQL1")));
+        QVERIFY(popupVisto);
+        QCOMPARE(tela, QStringLiteral("CadCla"));
+        QCOMPARE(painel, nova);
+        QCOMPARE(ctx.fn().Ler_Registro_Int(QString::fromLatin1(kChave),
+                                           QStringLiteral("Frm_Cad_Cla_Painel_Dados")),
+                 colorToBgr(nova));
+        // The main window's own panel keeps its colour.
+        QVERIFY(panelColor(prin->findChild<QWidget*>(QStringLiteral("Painel_Prin"))) != nova);
     }
 };
 
