@@ -197,7 +197,7 @@ TFrm_Cad_Cid::TFrm_Cad_Cid(AppContext& ctx, QWidget* parent) : QDialog(parent), 
         DBGCid->setDataset(dm->QCid);
         DBGCid->setColumns({{QStringLiteral("CodCid"), QStringLiteral("Código"), 60},
                             {QStringLiteral("Município"), QString(), 200},
-                            {QStringLiteral("Localidade"), QString(), 140},
+                            {QStringLiteral("Localidade"), QString(), 210},
                             {QStringLiteral("Regional"), QString(), 70},
                             {QStringLiteral("Regional DPF"), QString(), 140}});
     }

@@ -298,6 +298,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), m_w->E_Nome);
         QCOMPARE(m_w->E_Nome->text(), QString());
         QTest::keyClicks(m_w->E_Nome, QStringLiteral("Novo Nome"));
+        QCoreApplication::processEvents(); // the layout after the change of panels
+        m_w->grab().save(QStringLiteral("/tmp/h5-recordwindow-edit.png"));
         QTest::mouseClick(m_w->B_Conf, Qt::LeftButton);
         QVERIFY(browsing());
         QCOMPARE(m_w->validacoes, 1);

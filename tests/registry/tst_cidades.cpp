@@ -171,6 +171,8 @@ private slots:
         QTest::keyClick(m_w->E_Cid, Qt::Key_Return); // Enter moves on
         QCOMPARE(QApplication::focusWidget(), m_w->E_Loc);
         QTest::keyClicks(m_w->E_Loc, QStringLiteral("Sede"));
+        QCoreApplication::processEvents(); // the layout after the change of panels
+        m_w->grab().save(QStringLiteral("/tmp/h5-cidades-nova.png"));
         m_w->E_Reg->setText(QStringLiteral("1"));
         m_w->E_RegD->setText(QStringLiteral("DPF/SC"));
         QTest::mouseClick(m_w->B_Conf, Qt::LeftButton);
