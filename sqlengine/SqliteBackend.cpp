@@ -6,6 +6,7 @@
 #include "sqlengine/Translator.h"
 #include "sqlengine/Values.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -14,7 +15,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace ulvex::sql {
@@ -201,6 +204,83 @@ void rightFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
 }
 
+// A stored date as a date and time (UTC, so that no clock change shifts it);
+// an old-engine day number is taken too.
+std::optional<QDateTime> dateArgument(sqlite3_value* v)
+{
+    const int type = sqlite3_value_type(v);
+    std::optional<QString> stored;
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        stored = values::dateFromSerial(sqlite3_value_double(v));
+    else
+        stored = values::parseDate(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                     sqlite3_value_bytes(v)),
+                                   values::DateOrder::DayMonthYear);
+    if (!stored)
+        return std::nullopt;
+    const QDate d = QDate::fromString(stored->left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime t = stored->size() > 10 ? QTime::fromString(stored->mid(11), QStringLiteral("HH:mm:ss")) : QTime(0, 0);
+    if (!d.isValid() || !t.isValid())
+        return std::nullopt;
+    return QDateTime(d, t, Qt::UTC);
+}
+
+// ulvex_dateadd(date, days) and ulvex_datesub(date, days): the date moved by
+// a number of days (fractions are parts of a day).
+void dateShiftFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return;
+    const auto date = dateArgument(argv[0]);
+    if (!date) {
+        sqlite3_result_error(ctx, "O valor não é uma data.", -1);
+        return;
+    }
+    double days = 0;
+    const int type = sqlite3_value_type(argv[1]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        days = sqlite3_value_double(argv[1]);
+    } else {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                                               sqlite3_value_bytes(argv[1]));
+        const auto n = values::parseNumber(text, false);
+        if (!n) {
+            const QByteArray msg = QStringLiteral("O valor '%1' não é um número de dias.").arg(text).toUtf8();
+            sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+            return;
+        }
+        days = n->toDouble();
+    }
+    if (sqlite3_user_data(ctx))
+        days = -days;
+    const QDateTime moved = date->addSecs(qint64(std::llround(days * 86400.0)));
+    if (!std::isfinite(days) || std::fabs(days) > 4e6 || !moved.isValid() || moved.date().year() < 100
+        || moved.date().year() > 9999) {
+        sqlite3_result_error(ctx, "A data resultante está fora do intervalo aceito.", -1);
+        return;
+    }
+    const QByteArray out = values::storedDateTime(moved).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// ulvex_datediff(a, b): days from b to a, with fractions for the time of day.
+void dateDiffFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return;
+    const auto a = dateArgument(argv[0]);
+    const auto b = dateArgument(argv[1]);
+    if (!a || !b) {
+        sqlite3_result_error(ctx, "O valor não é uma data.", -1);
+        return;
+    }
+    const qint64 secs = b->secsTo(*a);
+    if (secs % 86400 == 0)
+        sqlite3_result_int64(ctx, secs / 86400);
+    else
+        sqlite3_result_double(ctx, double(secs) / 86400.0);
+}
+
 int ciCollation(void*, int na, const void* a, int nb, const void* b)
 {
     return text::compareCi(static_cast<const char*>(a), size_t(na), static_cast<const char*>(b), size_t(nb));
@@ -220,6 +300,10 @@ void registerFunctions(sqlite3* db)
     sqlite3_create_function_v2(db, "ulvex_upper", 1, flags, nullptr, upperFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ulvex_lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ulvex_right", 2, flags, nullptr, rightFunction, nullptr, nullptr, nullptr);
+    static int subtract = 1;
+    sqlite3_create_function_v2(db, "ulvex_dateadd", 2, flags, nullptr, dateShiftFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ulvex_datesub", 2, flags, &subtract, dateShiftFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ulvex_datediff", 2, flags, nullptr, dateDiffFunction, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(db, "ulvex_ci", SQLITE_UTF8, nullptr, ciCollation, nullptr);
     sqlite3_create_collation_v2(db, "ulvex_sort", SQLITE_UTF8, nullptr, sortCollation, nullptr);
 }
@@ -290,6 +374,16 @@ struct Connection {
                 }
             }
             return QStringLiteral("O valor é longo demais para o campo %1.").arg(col);
+        }
+        static const QString noFunction = QStringLiteral("no such function: ");
+        if (msg.startsWith(noFunction))
+            return QStringLiteral("Função desconhecida: %1.").arg(msg.mid(noFunction.size()));
+        static const QString wrongArgs = QStringLiteral("wrong number of arguments to function ");
+        if (msg.startsWith(wrongArgs)) {
+            QString name = msg.mid(wrongArgs.size());
+            if (name.endsWith(QLatin1String("()")))
+                name.chop(2);
+            return QStringLiteral("Número errado de argumentos para a função %1.").arg(name);
         }
         const int primary = rc & 0xFF;
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)

@@ -230,6 +230,7 @@ private:
     // Levels.
     Status atomize(const QList<Node>& nodes, int from, int to, QList<Atom>* out);
     void process(QList<Atom>& atoms);
+    void processDateArithmetic(QList<Atom>& atoms);
     void processConcat(QList<Atom>& atoms);
     void processComparisons(QList<Atom>& atoms);
     void processOrderBy(QList<Atom>& atoms);
@@ -690,9 +691,119 @@ void Translator::process(QList<Atom>& atoms)
             }
         }
     }
+    processDateArithmetic(atoms);
     processConcat(atoms);
     processComparisons(atoms);
     processOrderBy(atoms);
+}
+
+bool isArithmetic(const Atom& a)
+{
+    return a.kind == Atom::Op
+        && (a.text == QLatin1String("+") || a.text == QLatin1String("-") || a.text == QLatin1String("*")
+            || a.text == QLatin1String("/") || a.text == QLatin1String("%"));
+}
+
+bool isAdditive(const Atom& a)
+{
+    return a.kind == Atom::Op && (a.text == QLatin1String("+") || a.text == QLatin1String("-"));
+}
+
+const Atom& governing(const Atom& a);
+
+// Arithmetic on dates counts in days, as the old engine's dates were day
+// numbers: date + n and date - n move the date by n days (fractions are hours),
+// date - date is the number of days between them. The stored date text would
+// otherwise be read as a number (its year) and give a wrong result silently.
+void Translator::processDateArithmetic(QList<Atom>& atoms)
+{
+    for (int s = 0; s < atoms.size(); ++s) {
+        if (!atoms[s].isOperand())
+            continue;
+        // The run: operand (op operand)*, ops among + - * / Mod.
+        int e = s + 1;
+        while (e + 1 < atoms.size() && isArithmetic(atoms[e]) && atoms[e + 1].isOperand())
+            e += 2;
+        if (e == s + 1)
+            continue;
+        // Terms between + and -, each a product of operands.
+        struct Term {
+            QString op; // "+" or "-" before it; empty for the first
+            int from;
+            int to;
+            bool date = false;
+        };
+        QList<Term> terms;
+        bool anyDate = false;
+        bool dateInProduct = false;
+        int start = s;
+        QString op;
+        for (int j = s; j <= e; ++j) {
+            if (j < e && !(isAdditive(atoms[j]) && j > start))
+                continue;
+            Term t{op, start, j};
+            for (int k = start; k < j; k += 2) {
+                if (governing(atoms[k]).type == FieldType::DateTime) {
+                    if (j - start == 1)
+                        t.date = true;
+                    else
+                        dateInProduct = true;
+                }
+            }
+            anyDate = anyDate || t.date;
+            terms.append(t);
+            if (j < e)
+                op = atoms[j].text;
+            start = j + 1;
+        }
+        if (dateInProduct) {
+            fail(QStringLiteral("Uma data só pode ser somada ou subtraída de um número de dias."));
+            return;
+        }
+        if (!anyDate) {
+            s = e - 1;
+            continue;
+        }
+        auto termText = [&](const Term& t) {
+            const QString text = render(atoms.mid(t.from, t.to - t.from));
+            return t.to - t.from > 1 ? QLatin1Char('(') + text + QLatin1Char(')') : text;
+        };
+        QString acc = termText(terms.first());
+        bool accDate = terms.first().date;
+        bool days = false;
+        for (int k = 1; k < terms.size(); ++k) {
+            const Term& t = terms.at(k);
+            const QString r = termText(t);
+            const bool plus = t.op == QLatin1String("+");
+            if (!accDate && !t.date) {
+                acc = acc + QLatin1Char(' ') + t.op + QLatin1Char(' ') + r;
+            } else if (accDate && !t.date) {
+                acc = QStringLiteral("%1(%2, %3)")
+                          .arg(plus ? QLatin1String("ulvex_dateadd") : QLatin1String("ulvex_datesub"), acc, r);
+            } else if (!accDate && t.date) {
+                if (!plus) {
+                    fail(QStringLiteral("Não é possível subtrair uma data de um número."));
+                    return;
+                }
+                acc = QStringLiteral("ulvex_dateadd(%1, %2)").arg(r, acc);
+                accDate = true;
+            } else {
+                if (plus) {
+                    fail(QStringLiteral("Não é possível somar duas datas."));
+                    return;
+                }
+                acc = QStringLiteral("ulvex_datediff(%1, %2)").arg(acc, r);
+                accDate = false;
+                days = true;
+            }
+        }
+        Atom r;
+        r.kind = Atom::Raw;
+        r.type = accDate ? FieldType::DateTime : (days ? FieldType::Double : FieldType::Unknown);
+        r.text = QLatin1Char('(') + acc + QLatin1Char(')');
+        atoms.remove(s, e - s);
+        atoms.insert(s, r);
+    }
 }
 
 void Translator::processConcat(QList<Atom>& atoms)
@@ -1054,6 +1165,28 @@ QString Translator::literal(const Atom& a)
     return a.text;
 }
 
+const QSet<QString>& unsupportedFunctions()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("FORMAT"), QStringLiteral("DATEADD"), QStringLiteral("DATEDIFF"),
+        QStringLiteral("DATEPART"), QStringLiteral("DATESERIAL"), QStringLiteral("DATEVALUE"),
+        QStringLiteral("TIMESERIAL"), QStringLiteral("TIMEVALUE"), QStringLiteral("WEEKDAY"),
+        QStringLiteral("WEEKDAYNAME"), QStringLiteral("MONTHNAME"), QStringLiteral("CDATE"),
+        QStringLiteral("CVDATE"), QStringLiteral("CSTR"), QStringLiteral("CINT"), QStringLiteral("CLNG"),
+        QStringLiteral("CDBL"), QStringLiteral("CSNG"), QStringLiteral("CBOOL"), QStringLiteral("CCUR"),
+        QStringLiteral("CBYTE"), QStringLiteral("CVAR"), QStringLiteral("VAL"), QStringLiteral("STR"),
+        QStringLiteral("STRCOMP"), QStringLiteral("STRCONV"), QStringLiteral("STRREVERSE"),
+        QStringLiteral("INSTR"), QStringLiteral("INSTRREV"), QStringLiteral("SPACE"),
+        QStringLiteral("STRING"), QStringLiteral("CHR"), QStringLiteral("ASC"), QStringLiteral("INT"),
+        QStringLiteral("FIX"), QStringLiteral("SGN"), QStringLiteral("SWITCH"), QStringLiteral("CHOOSE"),
+        QStringLiteral("ISNULL"), QStringLiteral("ISDATE"), QStringLiteral("ISNUMERIC"),
+        QStringLiteral("DLOOKUP"), QStringLiteral("DCOUNT"), QStringLiteral("DSUM"), QStringLiteral("DMAX"),
+        QStringLiteral("DMIN"), QStringLiteral("DAVG"), QStringLiteral("FIRST"), QStringLiteral("LAST"),
+        QStringLiteral("STDEV"), QStringLiteral("STDEVP"), QStringLiteral("VAR"), QStringLiteral("VARP"),
+    };
+    return names;
+}
+
 QString Translator::renderCall(const Atom& a)
 {
     const QString f = a.func.toUpper();
@@ -1129,6 +1262,14 @@ QString Translator::renderCall(const Atom& a)
         || f == QLatin1String("SUM") || f == QLatin1String("AVG") || f == QLatin1String("ABS")
         || f == QLatin1String("ROUND"))
         return QStringLiteral("%1(%2)").arg(f.toLower(), args.join(QLatin1String(", ")));
+    if (f == QLatin1String("INSTR") && args.size() == 2)
+        return QStringLiteral("instr(ulvex_lower(%1), ulvex_lower(%2))").arg(args.at(0), args.at(1));
+    // Functions of the old engine that have no counterpart here; some share a
+    // name with an engine function that means something else (Format).
+    if (unsupportedFunctions().contains(f)) {
+        fail(QStringLiteral("A função %1 não é aceita nesta versão do Ulvex.").arg(a.func));
+        return {};
+    }
     // Anything else goes to the engine as written.
     QString name = a.func;
     if (!isPlainAsciiName(name))

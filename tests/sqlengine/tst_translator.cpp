@@ -310,6 +310,13 @@ void TranslatorTest::translation_data()
         << QStringList()
         << QStringLiteral("SELECT \"Resultado\", count(*) AS \"N\" FROM \"Clan_Fiscalização\" GROUP BY \"Resultado\" "
                           "HAVING count(*) > 1 ORDER BY \"N\" COLLATE ulvex_sort DESC");
+    QTest::newRow("date arithmetic counts days")
+        << QStringLiteral("select Pasta from [Cadastro de Clandestinas] where [Data de Abertura] >= Now() - 30 "
+                          "and [Data de Abertura] + 1 < Date() and Date() - [Data de Abertura] > 2")
+        << QStringList()
+        << QStringLiteral("SELECT \"Pasta\" FROM \"Cadastro de Clandestinas\" WHERE \"Data de Abertura\" >= "
+                          "(ulvex_datesub(datetime('now', 'localtime'), 30)) AND (ulvex_dateadd(\"Data de Abertura\", 1)) < "
+                          "date('now', 'localtime') AND (ulvex_datediff(date('now', 'localtime'), \"Data de Abertura\")) > 2");
     QTest::newRow("user-table statements")
         << QStringLiteral("Select Max(UCIdUser) as IdUser from UCTabUsers") << QStringList()
         << QStringLiteral("SELECT max(UCIdUser) AS \"IdUser\" FROM \"UCTabUsers\"");
@@ -409,6 +416,9 @@ void TranslatorTest::rows_data()
         << QStringLiteral("select Trim('  a b  '), Len(Emissora), Left(Emissora, 5), Right(Emissora, 5), Mid(Emissora, 7, 3) "
                           "from [Cadastro de Clandestinas] where Contador = 1")
         << QStringList() << QStringList{"a b|11|Rádio|Águas|Águ"};
+    QTest::newRow("InStr ignores case")
+        << QStringLiteral("select InStr(Emissora, 'ÁGUAS'), InStr(Emissora, 'x') from [Cadastro de Clandestinas] where Contador = 1")
+        << QStringList() << QStringList{"7|0"};
     QTest::newRow("Right with zero length")
         << QStringLiteral("select Right(Pasta, 0) from [Cadastro de Clandestinas] where Contador = 1")
         << QStringList() << QStringList{""};
@@ -429,6 +439,28 @@ void TranslatorTest::rows_data()
     QTest::newRow("TOP")
         << QStringLiteral("select top 2 Pasta from [Cadastro de Clandestinas] order by Contador desc")
         << QStringList() << QStringList{"2/2007", "1/2007"};
+    QTest::newRow("date plus and minus days, date minus date")
+        << QStringLiteral("select [Data de Abertura] + 1, [Data de Abertura] - 1, 2 + [Data de Abertura], "
+                          "[Data de Abertura] - #3/1/2006#, #3/6/2006 18:00# - [Data de Abertura] "
+                          "from [Cadastro de Clandestinas] where Contador = 1")
+        << QStringList() << QStringList{"06/03/2006|04/03/2006|07/03/2006|4|1.75"};
+    QTest::newRow("fractions of a day are hours; month and year ends")
+        << QStringLiteral("select #3/5/2006# + 0.5, #2/28/2006# + 1, #1/1/2007# - 1, #11/3/2018# + 1")
+        << QStringList() << QStringList{"05/03/2006 12:00:00|01/03/2006|31/12/2006|04/11/2018"};
+    QTest::newRow("date arithmetic in a condition")
+        << QStringLiteral("select Pasta from [Cadastro de Clandestinas] where [Data de Abertura] >= #6/16/2007# - 1 "
+                          "or [Data de Abertura] + 30 < #3/10/2006# order by Contador")
+        << QStringList() << QStringList{"2/2007"};
+    QTest::newRow("date arithmetic against today")
+        << QStringLiteral("select Count(*) from [Cadastro de Clandestinas] where [Data de Abertura] > Date() - 36500 "
+                          "and [Data de Abertura] < Now() + 1")
+        << QStringList() << QStringList{"4"};
+    QTest::newRow("a moved date in a text")
+        << QStringLiteral("select Pasta & ' ' & [Data de Abertura] + 1 from [Cadastro de Clandestinas] where Contador = 1")
+        << QStringList() << QStringList{"1/2006 06/03/2006"};
+    QTest::newRow("number of days as a parameter")
+        << QStringLiteral("select [Data de Abertura] + :n from [Cadastro de Clandestinas] where Contador = 1")
+        << QStringList{"n=10"} << QStringList{"15/03/2006"};
     QTest::newRow("DISTINCT *")
         << QStringLiteral("SELECT DISTINCT * FROM Clan_Resultado order by Codigo")
         << QStringList() << QStringList{"1|LACRADO", "2|NÃO LOCALIZADO"};
@@ -512,6 +544,27 @@ void TranslatorTest::malformed_data()
         << QStringLiteral("número de valores");
     QTest::newRow("stray qualifier") << QStringLiteral("select . from Clan_Resultado") << QStringList()
                                      << QStringLiteral("Qualificador");
+    QTest::newRow("date times a number")
+        << QStringLiteral("select [Data de Abertura] * 2 from [Cadastro de Clandestinas]") << QStringList()
+        << QStringLiteral("somada ou subtraída");
+    QTest::newRow("two dates added")
+        << QStringLiteral("select [Data de Abertura] + Date() from [Cadastro de Clandestinas]") << QStringList()
+        << QStringLiteral("somar duas datas");
+    QTest::newRow("a number minus a date")
+        << QStringLiteral("select 1 - [Data de Abertura] from [Cadastro de Clandestinas]") << QStringList()
+        << QStringLiteral("subtrair uma data");
+    QTest::newRow("days that are no number")
+        << QStringLiteral("select [Data de Abertura] + :n from [Cadastro de Clandestinas]") << QStringList{"n=muitos"}
+        << QStringLiteral("número de dias");
+    QTest::newRow("Format is not taken for the engine's own format")
+        << QStringLiteral("select Format([Data de Abertura], 'yyyy') from [Cadastro de Clandestinas]") << QStringList()
+        << QStringLiteral("A função Format não é aceita");
+    QTest::newRow("DateAdd") << QStringLiteral("select DateAdd('d', 1, Now())") << QStringList()
+                             << QStringLiteral("A função DateAdd não é aceita");
+    QTest::newRow("unknown function") << QStringLiteral("select Foo(1) from Clan_Resultado") << QStringList()
+                                      << QStringLiteral("Função desconhecida: Foo");
+    QTest::newRow("wrong number of arguments") << QStringLiteral("select Left(Resultado) from Clan_Resultado")
+                                               << QStringList() << QStringLiteral("Número errado de argumentos");
     QTest::newRow("TOP PERCENT") << QStringLiteral("select top 5 percent * from Clan_Resultado") << QStringList()
                                  << QStringLiteral("PERCENT");
 }
