@@ -365,14 +365,19 @@ struct Connection {
         static const QString widthTag = QStringLiteral("CHECK constraint failed: width:");
         if (msg.startsWith(widthTag)) {
             const QString col = msg.mid(widthTag.size());
+            // The message names the column only; its width is given when every
+            // table that has a column of that name gives it the same width.
+            int width = 0;
             if (catalog) {
                 for (const TableInfo& t : catalog->tables) {
                     for (const ColumnInfo& c : t.columns) {
                         if (c.name == col && c.width > 0)
-                            return widthMessage(col, c.width);
+                            width = (width == 0 || width == c.width) ? c.width : -1;
                     }
                 }
             }
+            if (width > 0)
+                return widthMessage(col, width);
             return QStringLiteral("O valor é longo demais para o campo %1.").arg(col);
         }
         static const QString noFunction = QStringLiteral("no such function: ");

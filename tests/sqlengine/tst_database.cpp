@@ -160,6 +160,9 @@ void DatabaseTest::widths_data()
     QTest::newRow("update by expression: the engine's check")
         << "update [Cadastro de Clandestinas] set Emissora = Emissora & 'abcdefghijklmnopqrstuvwxyz'"
         << QString() << msg;
+    QTest::newRow("engine's check on a name that has other widths in other tables")
+        << "update [Clan_Novas Denúncias] set [Nun Ofício] = [Nun Ofício] & 'abcdefghijklmnopqrstuvwxyz12345'"
+        << QString() << QStringLiteral("O valor é longo demais para o campo Nun Ofício.");
     QTest::newRow("users table char(1)") << "insert into UCTabUsers (UCIdUser, UCTypeRec) values (1, 'UU')"
                                          << QString()
                                          << QStringLiteral("O valor é longo demais para o campo UCTypeRec (máximo 1 caracteres).");
