@@ -479,6 +479,8 @@ void TFrm_Cad_Cla::layoutNavegacao()
     DBL_Cid->hide();
     DBLFab->hide();
     Novo1->setEnabled(false);
+    InserirData1->setEnabled(true);
+    AlterarData1->setEnabled(true);
     // The lists move the case shown only while browsing.
     LGeral->setEnabled(true);
     DBLoc->setEnabled(true);
@@ -493,6 +495,9 @@ void TFrm_Cad_Cla::layoutEdicao()
     Painel_Dados->show();
     Painel_Dados->setEnabled(true);
     Novo1->setEnabled(true);
+    // The related records of a new case wait until it has its folder.
+    InserirData1->setEnabled(modo() != Inclusao);
+    AlterarData1->setEnabled(modo() != Inclusao);
     E_Fab->hide();
     E_Cid->hide();
     DBLFab->show();

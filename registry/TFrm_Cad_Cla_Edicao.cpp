@@ -298,6 +298,9 @@ void TFrm_Cad_Cla::B_ConfClick()
         // A case the database refuses stays in the window as typed; the data
         // module has shown its message.
         if (!m_dm->Insere_Clandestina(QString::fromLatin1(kTabela), L_pasta->text(), dadosDoCaso())) {
+            // Numbering the folder moved the list: the new case still has no code.
+            L_Cod->clear();
+            L_pasta->clear();
             usar("Normal");
             return;
         }

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,22 @@ QDate leData(const QString& texto)
 {
     return QDate::fromString(texto.trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
 }
+
+// Room for the three group boxes of the page "Histórico".
+constexpr int kLarguraHistorico = 780;
+
+// A column drawn at the right of its cells, with the grid's row colouring.
+class DataADireita : public RowColourDelegate {
+public:
+    explicit DataADireita(DBGrid* grid) : RowColourDelegate(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        RowColourDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+};
 
 } // namespace
 
@@ -100,29 +117,58 @@ Dataset* TFrm_Cad_Cla::datasetDaGrade(int numero) const
 
 void TFrm_Cad_Cla::instalaGrades()
 {
-    // A date column at least as wide as a date.
-    const int larguraData = DBFiscal->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 10;
+    // Seven narrow grids side by side: a size smaller than the window's font.
+    QFont fonte = DBFiscal->font();
+    if (fonte.pointSizeF() > 0)
+        fonte.setPointSizeF(fonte.pointSizeF() - 1);
+    const QFontMetrics fm(fonte);
+    for (int n = 1; n <= 7; ++n) {
+        grade(n)->setFont(fonte);
+        grade(n)->verticalHeader()->setDefaultSectionSize(fm.height() + 6);
+    }
+    // Widths from that font: a date and a letter number ("0000/2006") show
+    // whole; the last column of each grid takes what is left.
+    const int larguraData = fm.horizontalAdvance(QStringLiteral("00/00/0000")) + 10;
+    const int larguraOficio = fm.horizontalAdvance(QStringLiteral("0000/0000")) + 10;
+    const int larguraRepresentacao = qMax(larguraData, fm.horizontalAdvance(QStringLiteral("Representação")) + 10);
     auto largura = [larguraData](int w) { return qMax(w, larguraData); };
     DBFiscal->setColumns({{QStringLiteral("Data de Fiscalização"), QStringLiteral("Fiscalização"), largura(76), true},
-                          {QStringLiteral("Resultado"), {}, 190, true}});
+                          {QStringLiteral("Resultado"), {}, 120, true}});
     DBNovaD->setColumns({{QStringLiteral("ID"), {}, -1, false},
                          {QStringLiteral("Data de Nova Denúncia"), QStringLiteral("Denúncia"), largura(60), true},
                          {QStringLiteral("Data Ofício de Finalização"), QStringLiteral("Of. Finalização"),
-                          largura(90), true},
-                         {QStringLiteral("Nun Ofício"), QStringLiteral("N° do Ofício"), 100, true}});
+                          largura(fm.horizontalAdvance(QStringLiteral("Of. Finalização")) + 10), true},
+                         {QStringLiteral("Nun Ofício"), QStringLiteral("N° do Ofício"), larguraOficio, true}});
     DBODPF->setColumns({{QStringLiteral("Data Ofício DPF"), QStringLiteral("DPF"), larguraData, true},
-                        {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 64, true}});
+                        {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), larguraOficio, true}});
     DBOEmissora->setColumns({{QStringLiteral("Data Ofício à Emissora"), QStringLiteral("Emissora"), larguraData, true},
-                             {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 64, true}});
+                             {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), larguraOficio, true}});
     DBOreclama->setColumns({{QStringLiteral("Data Ofício ao Reclamante"), QStringLiteral("Reclamante"), larguraData, true},
-                            {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 64, true}});
+                            {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), larguraOficio, true}});
     DBRepresenta->setColumns({{QStringLiteral("Data Representação"), QStringLiteral("Representação"),
-                               largura(84), true},
-                              {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), 56, true},
+                               larguraRepresentacao, true},
+                              {QStringLiteral("Nun Ofício"), QStringLiteral("Ofício"), larguraOficio, true},
                               {QStringLiteral("Pasta"), {}, -1, false}});
     DBVistoPrevia->setColumns({{QStringLiteral("Data da Vistoria Prévia"), QStringLiteral("Data Vistoria"),
                                 largura(69), true},
                                {QStringLiteral("Situação"), {}, 90, true}});
+    // The dates of the complaints and of the prior inspections at the right of their cells.
+    for (const auto& [g, campo] : {std::pair{DBNovaD, QStringLiteral("Data de Nova Denúncia")},
+                                   std::pair{DBNovaD, QStringLiteral("Data Ofício de Finalização")},
+                                   std::pair{DBVistoPrevia, QStringLiteral("Data da Vistoria Prévia")}})
+        g->setItemDelegateForColumn(g->datasetModel()->columnOf(campo), new DataADireita(g));
+
+    // The group boxes as wide as their grids: two small letter grids side by
+    // side in "Ofícios", a date and a state in "Vistorías Prévias"; the
+    // inspections take the rest of the page's width.
+    const int borda = 2 * DBODPF->frameWidth();
+    const int moldura = 18; // the group box's frame and its layout's margins
+    const int pequena = larguraRepresentacao + larguraOficio + borda;
+    GBOficio->resize(2 * pequena + 4 + moldura, GBOficio->height());
+    GBVistoria->resize(largura(69) + 90 + borda + moldura, GBVistoria->height());
+    GBFinal->resize(qMax(largura(76) + 120 + borda + moldura,
+                         kLarguraHistorico - GBOficio->width() - GBVistoria->width()),
+                    GBFinal->height());
 
     for (int n = 1; n <= 7; ++n) {
         DBGrid* g = grade(n);
@@ -285,7 +331,8 @@ bool TFrm_Cad_Cla::capturaCelula(int numero, bool alterar)
 
 void TFrm_Cad_Cla::InserirDataClick()
 {
-    if (gradeAtiva < 1 || gradeAtiva > 7 || m_contadorCaso < 0)
+    // A new case has no folder yet: nothing is dated while it is entered.
+    if (gradeAtiva < 1 || gradeAtiva > 7 || m_contadorCaso < 0 || modo() == Inclusao)
         return;
     capturaCelula(gradeAtiva, false);
     modoData = QStringLiteral("INSERIR");
@@ -296,7 +343,7 @@ void TFrm_Cad_Cla::InserirDataClick()
 
 void TFrm_Cad_Cla::AlterarDataClick()
 {
-    if (gradeAtiva < 1 || gradeAtiva > 7 || m_contadorCaso < 0)
+    if (gradeAtiva < 1 || gradeAtiva > 7 || m_contadorCaso < 0 || modo() == Inclusao)
         return;
     if (!capturaCelula(gradeAtiva, true))
         return;

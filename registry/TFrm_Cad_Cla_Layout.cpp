@@ -424,9 +424,9 @@ void TFrm_Cad_Cla::criaPaginaHistorico()
     GBOficio->setObjectName(QStringLiteral("GBOficio"));
     GBVistoria = new QGroupBox(QStringLiteral("Vistorías Prévias"), PainelHis);
     GBVistoria->setObjectName(QStringLiteral("GBVistoria"));
-    GBFinal->resize(292, 400);
-    GBOficio->resize(312, 400);
-    GBVistoria->resize(180, 400);
+    // Their widths follow the grids' columns (instalaGrades).
+    for (QGroupBox* gb : {GBFinal, GBOficio, GBVistoria})
+        gb->resize(260, 400);
 
     {
         auto* g = new QGridLayout(GBFinal);

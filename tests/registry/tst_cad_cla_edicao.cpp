@@ -264,6 +264,9 @@ private slots:
         QCOMPARE(w->E_Nome->text(), QStringLiteral("RADIO RECUSADA"));
         QCOMPARE(w->E_End->text(), QStringLiteral("Rua 2"));
         QVERIFY(w->MHis->toPlainText().startsWith(QStringLiteral("Criada ou Alterada em: ")));
+        // Numbering moved the list, but the new case shows no code or folder yet.
+        QVERIFY(w->L_Cod->text().isEmpty());
+        QVERIFY(w->L_pasta->text().isEmpty());
         // Once the database takes it, the same entry is stored.
         QVERIFY(sqlite3Tool(QStringLiteral("DROP TRIGGER recusa;")));
         dialogs().clear();

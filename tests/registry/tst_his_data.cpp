@@ -245,6 +245,34 @@ private slots:
         QCOMPARE(w->DBRepresenta->model()->rowCount(), 0);
     }
 
+    // While a new case is entered, the page "Histórico" still shows the case
+    // of before: its popup writes nothing for either case.
+    void noDatesWhileANewCaseIsEntered_data()
+    {
+        QTest::addColumn<bool>("alterar");
+        QTest::newRow("Inserir Data") << false;
+        QTest::newRow("Alterar Data") << true;
+    }
+
+    void noDatesWhileANewCaseIsEntered()
+    {
+        QFETCH(bool, alterar);
+        vaiPara(QStringLiteral("1/2005"));
+        w->B_InsClick();
+        w->Pag_Control->setCurrentWidget(w->Pag_His);
+        QTest::qWait(10);
+        clica(3, 0, 0);
+        QVERIFY(!w->InserirData1->isEnabled() && !w->AlterarData1->isEnabled());
+        dialogs().answerQuestion(DialogService::Yes);
+        QVERIFY(!m_f->comDialogo(alterar ? w->AlterarData1 : w->InserirData1,
+                                 [](TFrm_His_Data& dlg) { dlg.BtnOkClick(); }));
+        QVERIFY(m_f->comandosLogados().isEmpty());
+        QCOMPARE(m_f->conta(QStringLiteral("Clan_Ofícios à DPF"), QStringLiteral("1/2005")), 1);
+        // Once the entry is cancelled the popup works again.
+        w->B_CancelClick();
+        QVERIFY(w->InserirData1->isEnabled() && w->AlterarData1->isEnabled());
+    }
+
     // ------------------------------------------------------------ changing
 
     void changeDate_data()

@@ -32,7 +32,8 @@ void RowColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(fore);
     painter->setFont(opt.font);
     const QRect text = opt.rect.adjusted(3, 0, -3, 0);
-    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+    const int align = int(Qt::AlignVCenter) | int(opt.displayAlignment & Qt::AlignHorizontal_Mask);
+    painter->drawText(text, align | Qt::TextSingleLine,
                       opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, text.width()));
     painter->restore();
 }
