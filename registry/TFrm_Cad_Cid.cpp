@@ -2,8 +2,10 @@
 
 #include "access/core/UserControl.h"
 #include "data/module/TDM1.h"
+#include "data/recordwindow/Botoes.h"
 #include "data/recordwindow/KeyPreview.h"
 #include "data/recordwindow/RecordWindow.h"
+#include "widgets/PanelColor.h"
 #include "widgets/dataaware/DBGrid.h"
 
 #include "app/core/AppContext.h"
@@ -32,36 +34,6 @@ constexpr qint32 kCorOK = 255;         // 0x0000FF
 constexpr qint32 kCorNav = 15780518;   // 0xF0CAA6
 const QString kTabela = QStringLiteral("Municípios");
 
-void pinta(QWidget* panel, qint32 bgr)
-{
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, colorFromBgr(bgr));
-    panel->setPalette(pal);
-    panel->setBackgroundRole(QPalette::Window);
-    panel->setAutoFillBackground(true);
-}
-
-QPushButton* botao(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    QString plain = caption;
-    plain.remove(QLatin1Char('&'));
-    b->setFixedWidth(qMax(64, b->fontMetrics().horizontalAdvance(plain) + 24));
-    return b;
-}
-
-QToolButton* seta(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& hint)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolTip(hint);
-    b->setMinimumSize(30, 28);
-    return b;
-}
-
 QLineEdit* edit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
@@ -85,7 +57,7 @@ TFrm_Cad_Cid::TFrm_Cad_Cid(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     // Data panel: the edits in a row, the grid, the counter.
     Painel_Dados = new QWidget(this);
     Painel_Dados->setObjectName(QStringLiteral("Painel_Dados"));
-    pinta(Painel_Dados, kCorDados);
+    setPanelColor(Painel_Dados, colorFromBgr(kCorDados));
     auto* dados = new QVBoxLayout(Painel_Dados);
     dados->setContentsMargins(8, 8, 8, 6);
     auto* edits = new QGridLayout;
@@ -135,11 +107,11 @@ TFrm_Cad_Cid::TFrm_Cad_Cid(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     // Confirmation panel.
     Painel_OK = new QWidget(this);
     Painel_OK->setObjectName(QStringLiteral("Painel_OK"));
-    pinta(Painel_OK, kCorOK);
+    setPanelColor(Painel_OK, colorFromBgr(kCorOK));
     auto* ok = new QHBoxLayout(Painel_OK);
     ok->setContentsMargins(8, 6, 8, 6);
-    B_Conf = botao(Painel_OK, "B_Conf", QStringLiteral("Confirmar"));
-    B_Cancel = botao(Painel_OK, "B_Cancel", QStringLiteral("Cancelar"));
+    B_Conf = botaoRegistro(Painel_OK, "B_Conf", QStringLiteral("Confirmar"));
+    B_Cancel = botaoRegistro(Painel_OK, "B_Cancel", QStringLiteral("Cancelar"));
     ok->addStretch();
     ok->addWidget(B_Conf);
     ok->addSpacing(40);
@@ -150,20 +122,20 @@ TFrm_Cad_Cid::TFrm_Cad_Cid(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     // Navigation panel: first, prior, next, last, then the commands.
     Painel_Nav = new QWidget(this);
     Painel_Nav->setObjectName(QStringLiteral("Painel_Nav"));
-    pinta(Painel_Nav, kCorNav);
+    setPanelColor(Painel_Nav, colorFromBgr(kCorNav));
     auto* nav = new QHBoxLayout(Painel_Nav);
     nav->setContentsMargins(8, 6, 8, 6);
     nav->setSpacing(3);
-    SP_F = seta(Painel_Nav, "SP_F", QStyle::SP_MediaSkipBackward, QStringLiteral("Primeira"));
-    SP_P = seta(Painel_Nav, "SP_P", QStyle::SP_ArrowLeft, QStringLiteral("Anterior"));
-    SP_N = seta(Painel_Nav, "SP_N", QStyle::SP_ArrowRight, QStringLiteral("Próxima"));
-    SP_L = seta(Painel_Nav, "SP_L", QStyle::SP_MediaSkipForward, QStringLiteral("Última"));
-    B_Ins = botao(Painel_Nav, "B_Ins", QStringLiteral("&Incluir"));
-    B_Alt = botao(Painel_Nav, "B_Alt", QStringLiteral("&Alterar"));
-    B_Loc = botao(Painel_Nav, "B_Loc", QStringLiteral("&Localizar"));
-    B_Del = botao(Painel_Nav, "B_Del", QStringLiteral("&Deletar"));
-    BitBtn1 = botao(Painel_Nav, "BitBtn1", QStringLiteral("Refresh"));
-    B_sai = botao(Painel_Nav, "B_sai", QStringLiteral("&Sair"));
+    SP_F = setaRegistro(Painel_Nav, "SP_F", QStyle::SP_MediaSkipBackward, QStringLiteral("Primeira"));
+    SP_P = setaRegistro(Painel_Nav, "SP_P", QStyle::SP_ArrowLeft, QStringLiteral("Anterior"));
+    SP_N = setaRegistro(Painel_Nav, "SP_N", QStyle::SP_ArrowRight, QStringLiteral("Próxima"));
+    SP_L = setaRegistro(Painel_Nav, "SP_L", QStyle::SP_MediaSkipForward, QStringLiteral("Última"));
+    B_Ins = botaoRegistro(Painel_Nav, "B_Ins", QStringLiteral("&Incluir"));
+    B_Alt = botaoRegistro(Painel_Nav, "B_Alt", QStringLiteral("&Alterar"));
+    B_Loc = botaoRegistro(Painel_Nav, "B_Loc", QStringLiteral("&Localizar"));
+    B_Del = botaoRegistro(Painel_Nav, "B_Del", QStringLiteral("&Deletar"));
+    BitBtn1 = botaoRegistro(Painel_Nav, "BitBtn1", QStringLiteral("Refresh"));
+    B_sai = botaoRegistro(Painel_Nav, "B_sai", QStringLiteral("&Sair"));
     nav->addStretch();
     for (QWidget* w : std::initializer_list<QWidget*>{SP_F, SP_P, SP_N, SP_L, B_Ins, B_Alt, B_Loc, B_Del,
                                                       BitBtn1, B_sai})
@@ -290,32 +262,28 @@ void TFrm_Cad_Cid::carrega()
 
 void TFrm_Cad_Cid::SP_FClick()
 {
-    if (TDM1* dm = m_ctx.dm())
-        dm->QCid->first();
-    limpa();
-    carrega();
+    navega(&Dataset::first);
 }
 
 void TFrm_Cad_Cid::SP_PClick()
 {
-    if (TDM1* dm = m_ctx.dm())
-        dm->QCid->prior();
-    limpa();
-    carrega();
+    navega(&Dataset::prior);
 }
 
 void TFrm_Cad_Cid::SP_NClick()
 {
-    if (TDM1* dm = m_ctx.dm())
-        dm->QCid->next();
-    limpa();
-    carrega();
+    navega(&Dataset::next);
 }
 
 void TFrm_Cad_Cid::SP_LClick()
 {
+    navega(&Dataset::last);
+}
+
+void TFrm_Cad_Cid::navega(bool (Dataset::*mover)())
+{
     if (TDM1* dm = m_ctx.dm())
-        dm->QCid->last();
+        (dm->QCid->*mover)();
     limpa();
     carrega();
 }
@@ -438,7 +406,7 @@ void TFrm_Cad_Cid::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     const int cor = m_ctx.config().colour(QStringLiteral("Frm_Cad_Cid_Painel_Dados"));
-    pinta(Painel_Dados, cor != 101 ? cor : kCorDados);
+    setPanelColor(Painel_Dados, colorFromBgr(cor != 101 ? cor : kCorDados));
     if (TDM1* dm = m_ctx.dm())
         dm->Abre_Municipios();
     limpa();

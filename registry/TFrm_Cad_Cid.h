@@ -15,6 +15,7 @@ class QWidget;
 namespace ulvex {
 
 class AppContext;
+class Dataset;
 class DBGrid;
 class KeyPreview;
 
@@ -75,6 +76,8 @@ private:
     void setEditsEnabled(bool enabled, bool withCode);
     void limpa();
     void carrega();
+    // Moves QCid and loads the city it lands on.
+    void navega(bool (Dataset::*mover)());
 
     AppContext& m_ctx;
     KeyPreview* m_keys = nullptr;

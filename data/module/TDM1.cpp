@@ -14,6 +14,9 @@ const QString kHead = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Sour
 const QString kTail = QStringLiteral(
     ";Jet OLEDB:Database Locking Mode=0;Jet OLEDB:Compact Without Replica Repair=False;"
     "Persist Security Info=False;Jet OLEDB:SFP=False");
+const QString kSqlMunicipios = QStringLiteral("SELECT * FROM [Municípios] order by Município");
+const QString kSqlSituacao = QStringLiteral("SELECT * FROM [Situacao] order by Codigo");
+const QString kSqlCriterios = QStringLiteral("SELECT * FROM [Critérios] order by [Definição]");
 const QString kErroBanco =
     QStringLiteral("Ocorreu um Erro no Banco de Dados") + QLatin1Char('\r')
     + QStringLiteral(" Contacte o Administrador do Banco");
@@ -36,6 +39,23 @@ QString valorDeChave(const QString& valor)
     if (ok)
         return t;
     return sql::quote(valor);
+}
+
+// Gives a data set a new statement: closed, its parameters dropped.
+void prepara(Dataset* ds, const QString& sqlText)
+{
+    ds->close();
+    ds->clearParams();
+    ds->setCommandText(sqlText);
+}
+
+// ... and opens it on that statement with these parameters.
+sql::Status reabre(Dataset* ds, const QString& sqlText, const sql::Params& params = {})
+{
+    prepara(ds, sqlText);
+    for (const sql::Param& p : params)
+        ds->setParam(p.name, p.value);
+    return ds->open();
 }
 
 } // namespace
@@ -289,6 +309,13 @@ void TDM1::erroPadrao(const sql::Status& status) const
     m_ctx.fn().Mensagem(status.message());
 }
 
+bool TDM1::aberto(const sql::Status& status) const
+{
+    if (!status)
+        erroPadrao(status);
+    return bool(status);
+}
+
 void TDM1::DSUlvexDataChange()
 {
     if (m_janela && m_ctx.shared().Cadastro_Aberto)
@@ -300,9 +327,7 @@ void TDM1::DSUlvexDataChange()
 
 bool TDM1::Executa_Sql(const QString& sqlText, bool abrir, bool log)
 {
-    QAcao->close();
-    QAcao->clearParams();
-    QAcao->setCommandText(sqlText);
+    prepara(QAcao, sqlText);
     mostra(sqlText);
     sql::Status st;
     if (!m_db)
@@ -328,9 +353,7 @@ bool TDM1::Apaga_Registros(const QString& tabela, const QString& campo, const QS
 {
     const QString sqlText = QStringLiteral("Delete * from [") + tabela + QStringLiteral("] Where ")
                             + campo + QStringLiteral("= :pCampo ");
-    QAcao->close();
-    QAcao->clearParams();
-    QAcao->setCommandText(sqlText);
+    prepara(QAcao, sqlText);
     QAcao->setParam(QStringLiteral("pCampo"), valor);
     mostra(sqlText);
     sql::Status st = m_db ? m_db->execute(sqlText, QAcao->params())
@@ -347,17 +370,11 @@ bool TDM1::Apaga_Registros(const QString& tabela, const QString& campo, const QS
 QString TDM1::Busca_Campo(const QString& tabela, const QString& campo, const QString& valor,
                           const QString& resultado)
 {
-    QAcao->close();
-    QAcao->clearParams();
-    QAcao->setCommandText(QStringLiteral("Select * from ") + tabela + QStringLiteral(" Where ")
-                          + campo + QStringLiteral(" = :pCampo "));
-    QAcao->setParam(QStringLiteral("pCampo"), valor);
-    sql::Status st = QAcao->open();
-    if (!st) {
-        erroPadrao(st);
-        return {};
-    }
-    if (QAcao->isEmpty())
+    const sql::Status st = reabre(QAcao,
+                                  QStringLiteral("Select * from ") + tabela + QStringLiteral(" Where ")
+                                      + campo + QStringLiteral(" = :pCampo "),
+                                  {{QStringLiteral("pCampo"), valor}});
+    if (!aberto(st) || QAcao->isEmpty())
         return {};
     return QAcao->text(resultado);
 }
@@ -372,9 +389,7 @@ bool TDM1::Insere_Registro(const QString& tabela, const QStringList& campos,
                             + campos.join(QLatin1Char(',')) + QStringLiteral(")")
                             + QStringLiteral(" VALUES (") + quoted.join(QLatin1Char(','))
                             + QStringLiteral(")");
-    QAcao->close();
-    QAcao->clearParams();
-    QAcao->setCommandText(sqlText);
+    prepara(QAcao, sqlText);
     mostra(sqlText);
     if (!m_db || !m_db->execute(sqlText))
         return false;
@@ -397,9 +412,7 @@ bool TDM1::Altera_Registro(const QString& tabela, const QString& chave, const QS
                             + pares.join(QLatin1Char(',')) + QStringLiteral(" WHERE [") + tabela
                             + QStringLiteral("].") + chave + QStringLiteral(" =")
                             + valorDeChave(valorChave);
-    QAcao->close();
-    QAcao->clearParams();
-    QAcao->setCommandText(sqlText);
+    prepara(QAcao, sqlText);
     mostra(sqlText);
     // An update that finds no row (gone from another workstation, or no key)
     // changed nothing and is a failure, not a success.
@@ -431,11 +444,8 @@ QString TDM1::pastaSeguinte(const QString& ultimaPasta, int ano)
 QString TDM1::calculaPasta(const QString& tabela, sql::Status* status)
 {
     const int ano = QDate::currentDate().year();
-    QUlvex->close();
-    QUlvex->clearParams();
-    QUlvex->setCommandText(QStringLiteral("SELECT * FROM [") + tabela + QStringLiteral("] ")
-                           + QStringLiteral("order by contador"));
-    *status = QUlvex->open();
+    *status = reabre(QUlvex, QStringLiteral("SELECT * FROM [") + tabela + QStringLiteral("] ")
+                                 + QStringLiteral("order by contador"));
     if (!*status)
         return {};
     if (QUlvex->isEmpty())
@@ -570,9 +580,7 @@ bool TDM1::Insere_Clandestina(const QString& tabela, const QString& pastaMostrad
             sqlText = montaInsertClandestina(tabela, pasta, dados, criterio);
         }
         if (st) {
-            QAcao->close();
-            QAcao->clearParams();
-            QAcao->setCommandText(sqlText);
+            prepara(QAcao, sqlText);
             st = m_db->execute(sqlText);
         }
         if (st)
@@ -633,9 +641,7 @@ bool TDM1::Procura_Registros(const QString& tabela, const QString& campo, Datase
     }
     const QString sqlText = QStringLiteral("Select DISTINCT * from [") + tabela
                             + QStringLiteral("] Where ") + condicao;
-    alvo->close();
-    alvo->clearParams();
-    alvo->setCommandText(sqlText);
+    prepara(alvo, sqlText);
     sql::Status st = condicao.isEmpty()
                          ? sql::Status::error(QStringLiteral("Tabela sem colunas."), sqlText)
                          : alvo->open();
@@ -651,11 +657,7 @@ bool TDM1::Abre_Consulta(const QString& sqlText, Dataset* ds)
 {
     if (!ds)
         return false;
-    ds->close();
-    ds->clearParams();
-    ds->setCommandText(sqlText);
-    sql::Status st = ds->open();
-    if (!st) {
+    if (!reabre(ds, sqlText)) {
         m_ctx.fn().Mensagem(kErroBanco);
         return false;
     }
@@ -664,13 +666,7 @@ bool TDM1::Abre_Consulta(const QString& sqlText, Dataset* ds)
 
 bool TDM1::Abre_Cadastro(const QString& sqlText)
 {
-    QUlvex->close();
-    QUlvex->clearParams();
-    QUlvex->setCommandText(sqlText);
-    sql::Status st = QUlvex->open();
-    if (!st)
-        erroPadrao(st);
-    return bool(st);
+    return aberto(reabre(QUlvex, sqlText));
 }
 
 bool TDM1::Ordena_Cadastro(const QString& tabela, const QString& campo)
@@ -678,25 +674,13 @@ bool TDM1::Ordena_Cadastro(const QString& tabela, const QString& campo)
     QString sqlText = QStringLiteral("SELECT * FROM [") + tabela + QStringLiteral("] ");
     if (!campo.isEmpty())
         sqlText = QStringLiteral("SELECT * FROM [") + tabela + QStringLiteral("] order by ") + campo;
-    QUlvex->close();
-    QUlvex->clearParams();
-    QUlvex->setCommandText(sqlText);
-    sql::Status st = QUlvex->open();
-    if (!st)
-        erroPadrao(st);
-    return bool(st);
+    return aberto(reabre(QUlvex, sqlText));
 }
 
 int TDM1::Ultimo_Campo(const QString& tabela)
 {
-    QAcao->close();
-    QAcao->clearParams();
-    QAcao->setCommandText(QStringLiteral("select * from [") + tabela + QStringLiteral("]"));
-    sql::Status st = QAcao->open();
-    if (!st) {
-        erroPadrao(st);
+    if (!aberto(reabre(QAcao, QStringLiteral("select * from [") + tabela + QStringLiteral("]"))))
         return -1;
-    }
     return QAcao->fieldCount() - 1;
 }
 
@@ -714,15 +698,10 @@ bool TDM1::Existe_Campo(const QString& campo, Dataset* query)
 
 QDate TDM1::Data_Vistoria(const QString& pasta)
 {
-    QAcao->close();
-    QAcao->clearParams();
-    QAcao->setCommandText(
-        QStringLiteral("Select * from [Clan_Vistorias Prévias] Where Pasta = :pPasta "));
-    QAcao->setParam(QStringLiteral("pPasta"), pasta);
-    sql::Status st = QAcao->open();
-    if (!st)
-        erroPadrao(st);
-    if (!st || QAcao->isEmpty()) {
+    const bool ok = aberto(reabre(QAcao,
+                                  QStringLiteral("Select * from [Clan_Vistorias Prévias] Where Pasta = :pPasta "),
+                                  {{QStringLiteral("pPasta"), pasta}}));
+    if (!ok || QAcao->isEmpty()) {
         if (m_janela)
             m_janela->corDataVistoria(QColor(0, 0, 0));
         return QDate::currentDate();
@@ -739,50 +718,29 @@ QDate TDM1::Data_Vistoria(const QString& pasta)
 
 bool TDM1::Abre_Municipios()
 {
-    QCid->close();
-    QCid->clearParams();
-    QCid->setCommandText(QStringLiteral("SELECT * FROM [Municípios] order by Município"));
-    sql::Status st = QCid->open();
-    if (!st)
-        erroPadrao(st);
-    return bool(st);
+    return aberto(reabre(QCid, kSqlMunicipios));
 }
 
 bool TDM1::Abre_Situacao()
 {
-    QSituacao->close();
-    QSituacao->setCommandText(QStringLiteral("SELECT * FROM [Situacao] order by Codigo"));
-    sql::Status st = QSituacao->open();
-    if (!st)
-        erroPadrao(st);
-    return bool(st);
+    return aberto(reabre(QSituacao, kSqlSituacao));
 }
 
 bool TDM1::Abre_Criterios()
 {
-    Q_Crit->close();
-    Q_Crit->setCommandText(QStringLiteral("SELECT * FROM [Critérios] order by [Definição]"));
-    sql::Status st = Q_Crit->open();
-    if (!st)
-        erroPadrao(st);
-    return bool(st);
+    return aberto(reabre(Q_Crit, kSqlCriterios));
 }
 
 bool TDM1::Abre_Tabelas()
 {
-    auto abre = [](Dataset* ds, const QString& sqlText) {
+    auto abre = [this](Dataset* ds, const QString& sqlText) {
         if (ds->isOpen())
             return true;
-        if (!sqlText.isEmpty())
-            ds->setCommandText(sqlText);
-        return bool(ds->open());
+        return bool(sqlText.isEmpty() ? ds->open() : reabre(ds, sqlText));
     };
-    const bool ok =
-        abre(QCid, QStringLiteral("SELECT * FROM [Municípios] order by Município"))
-        && abre(QSituacao, QStringLiteral("SELECT * FROM [Situacao] order by Codigo"))
-        && abre(Q_Crit, QStringLiteral("SELECT * FROM [Critérios] order by [Definição]"))
-        && abre(QFunc, QString()) && abre(QFab, QString()) && abre(QClan_Fiscal, QString())
-        && abre(QResult, QString());
+    const bool ok = abre(QCid, kSqlMunicipios) && abre(QSituacao, kSqlSituacao)
+                    && abre(Q_Crit, kSqlCriterios) && abre(QFunc, QString()) && abre(QFab, QString())
+                    && abre(QClan_Fiscal, QString()) && abre(QResult, QString());
     if (!ok)
         m_ctx.fn().Mensagem(kErroBanco);
     return ok;

@@ -179,6 +179,8 @@ private:
     void mostra(const QString& sql) const;
     void loga(const QString& sql) const;
     void erroPadrao(const sql::Status& status) const;
+    // True when the status is fine; otherwise its error is shown as above.
+    bool aberto(const sql::Status& status) const;
     void DSUlvexDataChange();
     // Statement of the station insert for a folder number.
     QString montaInsertClandestina(const QString& tabela, const QString& pasta,

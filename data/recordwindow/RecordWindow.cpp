@@ -1,9 +1,11 @@
 #include "data/recordwindow/RecordWindow.h"
 
 #include "data/module/TDM1.h"
+#include "data/recordwindow/Botoes.h"
 #include "data/recordwindow/KeyPreview.h"
 #include "widgets/dataaware/DBControls.h"
 #include "widgets/dataaware/DBGrid.h"
+#include "widgets/PanelColor.h"
 
 #include "app/core/AppContext.h"
 #include "app/core/Colors.h"
@@ -41,29 +43,6 @@ RecordWindow::SearchOpener& searchOpener()
     return opener;
 }
 
-QPushButton* botao(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    QString plain = caption;
-    plain.remove(QLatin1Char('&'));
-    b->setFixedWidth(qMax(64, b->fontMetrics().horizontalAdvance(plain) + 24));
-    return b;
-}
-
-QToolButton* seta(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& hint)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolTip(hint);
-    b->setAutoRaise(false);
-    b->setMinimumSize(30, 28);
-    return b;
-}
-
 } // namespace
 
 RecordWindow::RecordWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
@@ -79,7 +58,7 @@ RecordWindow::RecordWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     // Data panel with its two pages.
     Painel_Dados = new QWidget(this);
     Painel_Dados->setObjectName(QStringLiteral("Painel_Dados"));
-    fillPanel(Painel_Dados, colorFromBgr(kCorDados));
+    setPanelColor(Painel_Dados, colorFromBgr(kCorDados));
     auto* dadosLayout = new QVBoxLayout(Painel_Dados);
     dadosLayout->setContentsMargins(kMargem, kMargem, kMargem, kMargem);
     Pag_Control = new QTabWidget(Painel_Dados);
@@ -106,10 +85,10 @@ RecordWindow::RecordWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     lgLayout->addWidget(DBLG);
     Panel1 = new QWidget(Pag_Lg);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    fillPanel(Panel1, colorFromBgr(kCorPanel1));
+    setPanelColor(Panel1, colorFromBgr(kCorPanel1));
     auto* p1Layout = new QHBoxLayout(Panel1);
     p1Layout->setContentsMargins(kMargem, kMargem, kMargem, kMargem);
-    BtnFechar = botao(Panel1, "BtnFechar", QStringLiteral("Fechar Pesquisa"));
+    BtnFechar = botaoRegistro(Panel1, "BtnFechar", QStringLiteral("Fechar Pesquisa"));
     p1Layout->addStretch();
     p1Layout->addWidget(BtnFechar);
     p1Layout->addStretch();
@@ -121,12 +100,12 @@ RecordWindow::RecordWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     // Confirmation panel.
     Painel_Conf = new QWidget(this);
     Painel_Conf->setObjectName(QStringLiteral("Painel_Conf"));
-    fillPanel(Painel_Conf, colorFromBgr(kCorConf));
+    setPanelColor(Painel_Conf, colorFromBgr(kCorConf));
     GB_Conf = new QGroupBox(QStringLiteral("Confirmação"), Painel_Conf);
     GB_Conf->setObjectName(QStringLiteral("GB_Conf"));
     auto* confLayout = new QHBoxLayout(GB_Conf);
-    B_Conf = botao(GB_Conf, "B_Conf", QStringLiteral("Confirmar"));
-    B_Cancel = botao(GB_Conf, "B_Cancel", QStringLiteral("Cancelar"));
+    B_Conf = botaoRegistro(GB_Conf, "B_Conf", QStringLiteral("Confirmar"));
+    B_Cancel = botaoRegistro(GB_Conf, "B_Cancel", QStringLiteral("Cancelar"));
     confLayout->addStretch();
     confLayout->addWidget(B_Conf);
     confLayout->addSpacing(40);
@@ -141,7 +120,7 @@ RecordWindow::RecordWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     // Navigation panel.
     Painel_Nav = new QWidget(this);
     Painel_Nav->setObjectName(QStringLiteral("Painel_Nav"));
-    fillPanel(Painel_Nav, colorFromBgr(kCorNav));
+    setPanelColor(Painel_Nav, colorFromBgr(kCorNav));
     GB_Nav = new QGroupBox(QStringLiteral("Navegação"), Painel_Nav);
     GB_Nav->setObjectName(QStringLiteral("GB_Nav"));
     auto* navLayout = new QHBoxLayout(GB_Nav);
@@ -159,19 +138,19 @@ RecordWindow::RecordWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     LReg->setMinimumWidth(LReg->fontMetrics().horizontalAdvance(QStringLiteral("000000 de 000000")));
     pqLayout->addWidget(LReg);
     navLayout->addWidget(PQuant);
-    SP_F = seta(GB_Nav, "SP_F", QStyle::SP_ArrowLeft, QStringLiteral("Anterior"));
-    SP_P = seta(GB_Nav, "SP_P", QStyle::SP_MediaSkipBackward, QStringLiteral("Primeiro"));
-    SP_N = seta(GB_Nav, "SP_N", QStyle::SP_MediaSkipForward, QStringLiteral("Último"));
-    SP_L = seta(GB_Nav, "SP_L", QStyle::SP_ArrowRight, QStringLiteral("Próximo"));
+    SP_F = setaRegistro(GB_Nav, "SP_F", QStyle::SP_ArrowLeft, QStringLiteral("Anterior"));
+    SP_P = setaRegistro(GB_Nav, "SP_P", QStyle::SP_MediaSkipBackward, QStringLiteral("Primeiro"));
+    SP_N = setaRegistro(GB_Nav, "SP_N", QStyle::SP_MediaSkipForward, QStringLiteral("Último"));
+    SP_L = setaRegistro(GB_Nav, "SP_L", QStyle::SP_ArrowRight, QStringLiteral("Próximo"));
     for (QToolButton* b : {SP_F, SP_P, SP_N, SP_L})
         navLayout->addWidget(b);
-    B_Ins = botao(GB_Nav, "B_Ins", QStringLiteral("&Incluir"));
-    B_Alt = botao(GB_Nav, "B_Alt", QStringLiteral("&Alterar"));
-    B_Loc = botao(GB_Nav, "B_Loc", QStringLiteral("&Localizar"));
-    BtnFiltrar = botao(GB_Nav, "BtnFiltrar", QStringLiteral("&Filtrar"));
-    B_Del = botao(GB_Nav, "B_Del", QStringLiteral("&Deletar"));
-    BtnRefreh = botao(GB_Nav, "BtnRefreh", QStringLiteral("&Refreh"));
-    B_sai = botao(GB_Nav, "B_sai", QStringLiteral("&Sair"));
+    B_Ins = botaoRegistro(GB_Nav, "B_Ins", QStringLiteral("&Incluir"));
+    B_Alt = botaoRegistro(GB_Nav, "B_Alt", QStringLiteral("&Alterar"));
+    B_Loc = botaoRegistro(GB_Nav, "B_Loc", QStringLiteral("&Localizar"));
+    BtnFiltrar = botaoRegistro(GB_Nav, "BtnFiltrar", QStringLiteral("&Filtrar"));
+    B_Del = botaoRegistro(GB_Nav, "B_Del", QStringLiteral("&Deletar"));
+    BtnRefreh = botaoRegistro(GB_Nav, "BtnRefreh", QStringLiteral("&Refreh"));
+    B_sai = botaoRegistro(GB_Nav, "B_sai", QStringLiteral("&Sair"));
     for (QPushButton* b : {B_Ins, B_Alt, B_Loc, BtnFiltrar, B_Del, BtnRefreh, B_sai})
         navLayout->addWidget(b);
     BtnFiltrar->setProperty("tag", 1);
@@ -277,15 +256,6 @@ int RecordWindow::filtroPronto() const
 
 // ---------------------------------------------------------------- look
 
-void RecordWindow::fillPanel(QWidget* panel, const QColor& colour)
-{
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, colour);
-    panel->setPalette(pal);
-    panel->setBackgroundRole(QPalette::Window);
-    panel->setAutoFillBackground(true);
-}
-
 void RecordWindow::setPQuantColour(bool red)
 {
     QPalette pal = PQuant->palette();
@@ -359,47 +329,45 @@ void RecordWindow::atualizarContador()
 
 void RecordWindow::SP_FClick()
 {
-    if (m_dataset)
-        m_dataset->prior();
-    atualizarContador();
+    navega(&Dataset::prior);
 }
 
 void RecordWindow::SP_PClick()
 {
-    if (m_dataset)
-        m_dataset->first();
-    atualizarContador();
+    navega(&Dataset::first);
 }
 
 void RecordWindow::SP_NClick()
 {
-    if (m_dataset)
-        m_dataset->last();
-    atualizarContador();
+    navega(&Dataset::last);
 }
 
 void RecordWindow::SP_LClick()
 {
+    navega(&Dataset::next);
+}
+
+void RecordWindow::navega(bool (Dataset::*mover)())
+{
     if (m_dataset)
-        m_dataset->next();
+        (m_dataset.data()->*mover)();
     atualizarContador();
 }
 
 void RecordWindow::B_InsClick()
 {
-    if (!m_dataset || !m_dataset->insert())
-        return;
-    modoEdicao();
-    Pag_Control->setCurrentIndex(0);
-    if (m_primeiroCampo)
-        m_primeiroCampo->setFocus();
-    atualizarContador();
+    if (m_dataset && m_dataset->insert())
+        editaNaPrimeiraPagina();
 }
 
 void RecordWindow::B_AltClick()
 {
-    if (!m_dataset || !m_dataset->edit())
-        return;
+    if (m_dataset && m_dataset->edit())
+        editaNaPrimeiraPagina();
+}
+
+void RecordWindow::editaNaPrimeiraPagina()
+{
     modoEdicao();
     Pag_Control->setCurrentIndex(0);
     if (m_primeiroCampo)
@@ -637,7 +605,7 @@ void RecordWindow::showEvent(QShowEvent* event)
     for (const auto& [setting, panel] : m_cores) {
         const int cor = m_ctx.config().colour(setting);
         if (panel && cor != 101)
-            fillPanel(panel, colorFromBgr(cor));
+            setPanelColor(panel, colorFromBgr(cor));
     }
     if (m_dataset && !m_dataset->isOpen()) {
         sql::Status st = m_dataset->open();

@@ -187,7 +187,10 @@ private:
     bool handleKey(QKeyEvent* event, QWidget* focus);
     void setFiltrarColour(bool red);
     void setPQuantColour(bool red);
-    void fillPanel(QWidget* panel, const QColor& colour);
+    // Moves the dataset and brings the counter up to date.
+    void navega(bool (Dataset::*mover)());
+    // Edit mode on the edit page, the focus on the window's first field.
+    void editaNaPrimeiraPagina();
     void place(QWidget* panel, QWidget* box);
 
     AppContext& m_ctx;
