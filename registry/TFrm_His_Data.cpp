@@ -227,6 +227,9 @@ bool TFrm_His_Data::prepara()
             mostra({LData, DBResultado}, true);
             mostra({LResut, Data1}, false);
             Data->setDate(leData(m_registro.dataAntigaTexto));
+            // The inspection keeps its outcome unless another is chosen.
+            if (dm && dm->QResult->isOpen())
+                dm->QResult->locate(QStringLiteral("Resultado"), valorDaLinha(QStringLiteral("Resultado")));
         }
         break;
     case 2:
@@ -308,8 +311,19 @@ bool TFrm_His_Data::prepara()
     default:
         return false;
     }
+    // A letter whose date is changed keeps its number unless another is typed.
+    if (!inserir && grade >= 3 && grade <= 6)
+        E_Oficio->setText(valorDaLinha(QStringLiteral("Nun Ofício")));
     m_preparado = true;
     return true;
+}
+
+QString TFrm_His_Data::valorDaLinha(const QString& campo) const
+{
+    Dataset* ds = m_registro.datasetDaGrade(m_registro.gradeAtiva);
+    if (!ds || !ds->isOpen() || ds->isEmpty())
+        return {};
+    return ds->text(campo);
 }
 
 QString TFrm_His_Data::pergunta() const

@@ -59,6 +59,8 @@ private:
     QString dataDe(const QDateEdit* picker) const;
     QString resultado() const;
     QString pasta() const;
+    // A column of the row being changed in the registry's active grid.
+    QString valorDaLinha(const QString& campo) const;
     bool variacaoFinalizacao() const;
 
     AppContext& m_ctx;

@@ -363,6 +363,40 @@ private slots:
                  QStringList{QStringLiteral("2006-03-05|LACRADO")});
     }
 
+    // Changing only the date keeps the row's outcome and letter number: the
+    // dialog starts on them.
+    void changeKeepsTheRest_data()
+    {
+        QTest::addColumn<int>("grade");
+        QTest::addColumn<int>("linha");
+        QTest::addColumn<QString>("segunda");
+        QTest::addColumn<QStringList>("linhas");
+        QTest::newRow("inspection") << 1 << 1 << "Resultado || '|' || \"Nun Ofício\""
+                                    << QStringList{"2006-03-05|LACRADO|0100/2006",
+                                                   "2006-04-11|APREENDIDA|0101/2006"};
+        QTest::newRow("letter to the police") << 3 << 0 << "\"Nun Ofício\"" << QStringList{"2005-03-04|0300/2005"};
+        QTest::newRow("letter to the station") << 4 << 0 << "\"Nun Ofício\"" << QStringList{"2005-03-05|0400/2005"};
+        QTest::newRow("letter to the complainant") << 5 << 0 << "\"Nun Ofício\""
+                                                   << QStringList{"2005-03-06|0500/2005"};
+        QTest::newRow("representation") << 6 << 0 << "\"Nun Ofício\"" << QStringList{"2005-03-07|0600/2005"};
+    }
+
+    void changeKeepsTheRest()
+    {
+        QFETCH(int, grade);
+        QFETCH(int, linha);
+        QFETCH(QString, segunda);
+        QFETCH(QStringList, linhas);
+        vaiPara(QStringLiteral("1/2005"));
+        clica(grade, linha, 0);
+        dialogs().answerQuestion(DialogService::Yes);
+        QVERIFY(m_f->comDialogo(w->AlterarData1, [&](TFrm_His_Data& dlg) {
+            dlg.Data->setDate(w->dataAntiga.addDays(1));
+            QTest::mouseClick(dlg.BtnOk, Qt::LeftButton);
+        }));
+        QCOMPARE(this->linhas(grade, QStringLiteral("1/2005"), segunda), linhas);
+    }
+
     void changeNeedsADateCell_data()
     {
         QTest::addColumn<int>("grade");
