@@ -161,9 +161,9 @@ QStringList Database::tableNames()
 
 namespace {
 
-// Translation with a cache; a name the catalog does not know makes the layer
-// look whether another connection changed the schema, and try once more.
-Status translateCached(Backend& backend, const QString& statement, const Params& params,
+// Translation with a cache; `stale` tells that the statement failed or named
+// something the catalog does not know.
+Status translateCached(const QString& statement, const Params& params,
                        QHash<QString, Translation>& cache, const CatalogIndex& index, Translation* out,
                        bool* stale)
 {
@@ -180,51 +180,50 @@ Status translateCached(Backend& backend, const QString& statement, const Params&
             cache.clear();
         cache.insert(key, *out);
     }
-    Q_UNUSED(backend);
     return st;
 }
 
 } // namespace
 
-Status Database::translate(const QString& statement, const Params& params, QString* out)
+// Translates a statement and converts its parameter values; a name the
+// catalog does not know makes the layer look whether another connection
+// changed the schema, and try once more. Errors carry the statement.
+Status Database::prepare(const QString& statement, const Params& params, Translation* t,
+                         QVariantList* binds)
 {
-    Translation t;
+    auto once = [&](bool* stale) {
+        Status st = translateCached(statement, params, d->cache, d->index, t, stale);
+        if (st && binds)
+            st = bindValues(*t, params, binds);
+        return st;
+    };
     bool stale = false;
-    Status st = translateCached(*m_backend, statement, params, d->cache, d->index, &t, &stale);
+    Status st = once(&stale);
     if (stale && m_backend->schemaVersion() != d->schemaVersion) {
         refreshCatalog();
-        st = translateCached(*m_backend, statement, params, d->cache, d->index, &t, &stale);
+        st = once(&stale);
     }
     if (!st)
         return Status::error(st.message(), statement);
-    if (out)
-        *out = t.sql;
     return {};
 }
 
-// Shared start of execute/query/openCursor.
-static Status prepareStatement(Backend& backend, const QString& statement, const Params& params,
-                               QHash<QString, Translation>& cache, const CatalogIndex& index,
-                               Translation* t, QVariantList* binds, bool* stale)
+Status Database::translate(const QString& statement, const Params& params, QString* out)
 {
-    Status st = translateCached(backend, statement, params, cache, index, t, stale);
-    if (!st)
-        return st;
-    return bindValues(*t, params, binds);
+    Translation t;
+    const Status st = prepare(statement, params, &t, nullptr);
+    if (st && out)
+        *out = t.sql;
+    return st;
 }
 
 Status Database::execute(const QString& statement, const Params& params, ExecResult* result)
 {
     Translation t;
     QVariantList binds;
-    bool stale = false;
-    Status st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
-    if (stale && m_backend->schemaVersion() != d->schemaVersion) {
-        refreshCatalog();
-        st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
-    }
+    Status st = prepare(statement, params, &t, &binds);
     if (!st)
-        return Status::error(st.message(), statement);
+        return st;
     ExecResult r;
     st = m_backend->execute(t.sql, binds, &r);
     if (t.schemaChange)
@@ -240,16 +239,11 @@ Status Database::query(const QString& statement, const Params& params, ResultSet
 {
     Translation t;
     QVariantList binds;
-    bool stale = false;
-    Status st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
-    if (stale && m_backend->schemaVersion() != d->schemaVersion) {
-        refreshCatalog();
-        st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
-    }
+    Status st = prepare(statement, params, &t, &binds);
     if (!st) {
         out->columns.clear();
         out->rows.clear();
-        return Status::error(st.message(), statement);
+        return st;
     }
     st = m_backend->query(t.sql, binds, t.resultTypes, out);
     if (t.schemaChange)
@@ -263,15 +257,10 @@ std::unique_ptr<Cursor> Database::openCursor(const QString& statement, const Par
 {
     Translation t;
     QVariantList binds;
-    bool stale = false;
-    Status st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
-    if (stale && m_backend->schemaVersion() != d->schemaVersion) {
-        refreshCatalog();
-        st = prepareStatement(*m_backend, statement, params, d->cache, d->index, &t, &binds, &stale);
-    }
+    Status st = prepare(statement, params, &t, &binds);
     if (!st) {
         if (status)
-            *status = Status::error(st.message(), statement);
+            *status = st;
         return nullptr;
     }
     if (t.schemaChange) {

@@ -128,6 +128,7 @@ struct OpenOptions {
 };
 
 class Backend;
+struct Translation;
 
 class Database {
 public:
@@ -170,6 +171,7 @@ public:
 
 private:
     explicit Database(std::unique_ptr<Backend> backend);
+    Status prepare(const QString& statement, const Params& params, Translation* t, QVariantList* binds);
     std::unique_ptr<Backend> m_backend;
     struct Private;
     std::unique_ptr<Private> d;

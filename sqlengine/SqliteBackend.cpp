@@ -859,16 +859,10 @@ public:
 
     Status execute(const QString& sql, const QVariantList& binds, ExecResult* result) override
     {
-        m_conn->releaseReaders();
         sqlite3_stmt* stmt = nullptr;
-        Status st = prepare(sql, &stmt);
+        Status st = prepareBound(sql, binds, &stmt);
         if (!st)
             return st;
-        st = bindAll(stmt, binds);
-        if (!st) {
-            release(stmt);
-            return st;
-        }
         const bool rows = sqlite3_column_count(stmt) > 0;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -889,18 +883,12 @@ public:
 
     Status query(const QString& sql, const QVariantList& binds, const TypeHints& hints, ResultSet* out) override
     {
-        m_conn->releaseReaders();
         out->columns.clear();
         out->rows.clear();
         sqlite3_stmt* stmt = nullptr;
-        Status st = prepare(sql, &stmt);
+        Status st = prepareBound(sql, binds, &stmt);
         if (!st)
             return st;
-        st = bindAll(stmt, binds);
-        if (!st) {
-            release(stmt);
-            return st;
-        }
         out->columns = describe(*m_conn, stmt, hints);
         const int n = int(out->columns.size());
         int rc;
@@ -959,6 +947,22 @@ private:
         if (rc != SQLITE_OK)
             return Status::error(m_conn->errorText(rc));
         return {};
+    }
+
+    // A cached or new statement with its values bound, after any open cursor
+    // has let go of the connection.
+    Status prepareBound(const QString& sql, const QVariantList& binds, sqlite3_stmt** out)
+    {
+        m_conn->releaseReaders();
+        Status st = prepare(sql, out);
+        if (!st)
+            return st;
+        st = bindAll(*out, binds);
+        if (!st) {
+            release(*out);
+            *out = nullptr;
+        }
+        return st;
     }
 
     Status prepare(const QString& sql, sqlite3_stmt** out)

@@ -79,13 +79,6 @@ QString quoteName(const QString& name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-QString quoteText(const QString& s)
-{
-    QString v = s;
-    v.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
-
 bool isPlainAsciiName(const QString& s)
 {
     if (s.isEmpty())
@@ -100,28 +93,24 @@ bool isPlainAsciiName(const QString& s)
     return true;
 }
 
+QSet<QString> wordSet(std::initializer_list<const char*> words)
+{
+    QSet<QString> set;
+    for (const char* w : words)
+        set.insert(QString::fromLatin1(w));
+    return set;
+}
+
 const QSet<QString>& keywords()
 {
-    static const QSet<QString> k = {
-        QStringLiteral("SELECT"), QStringLiteral("DISTINCT"), QStringLiteral("DISTINCTROW"),
-        QStringLiteral("ALL"), QStringLiteral("TOP"), QStringLiteral("PERCENT"),
-        QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("GROUP"),
-        QStringLiteral("BY"), QStringLiteral("HAVING"), QStringLiteral("ORDER"),
-        QStringLiteral("ASC"), QStringLiteral("DESC"), QStringLiteral("AND"), QStringLiteral("OR"),
-        QStringLiteral("NOT"), QStringLiteral("LIKE"), QStringLiteral("IN"), QStringLiteral("IS"),
-        QStringLiteral("NULL"), QStringLiteral("BETWEEN"), QStringLiteral("AS"),
-        QStringLiteral("ON"), QStringLiteral("INNER"), QStringLiteral("LEFT"),
-        QStringLiteral("RIGHT"), QStringLiteral("FULL"), QStringLiteral("OUTER"),
-        QStringLiteral("JOIN"), QStringLiteral("CROSS"), QStringLiteral("INSERT"),
-        QStringLiteral("INTO"), QStringLiteral("VALUES"), QStringLiteral("UPDATE"),
-        QStringLiteral("SET"), QStringLiteral("DELETE"), QStringLiteral("TRUE"),
-        QStringLiteral("FALSE"), QStringLiteral("CASE"), QStringLiteral("WHEN"),
-        QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("END"),
-        QStringLiteral("EXISTS"), QStringLiteral("UNION"), QStringLiteral("EXCEPT"),
-        QStringLiteral("INTERSECT"), QStringLiteral("MOD"), QStringLiteral("ESCAPE"),
-        QStringLiteral("LIMIT"), QStringLiteral("OFFSET"), QStringLiteral("XOR"),
-        QStringLiteral("COLLATE"),
-    };
+    static const QSet<QString> k = wordSet({
+        "SELECT", "DISTINCT", "DISTINCTROW", "ALL", "TOP", "PERCENT", "FROM", "WHERE", "GROUP",
+        "BY", "HAVING", "ORDER", "ASC", "DESC", "AND", "OR", "NOT", "LIKE", "IN", "IS", "NULL",
+        "BETWEEN", "AS", "ON", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "JOIN", "CROSS", "INSERT",
+        "INTO", "VALUES", "UPDATE", "SET", "DELETE", "TRUE", "FALSE", "CASE", "WHEN", "THEN",
+        "ELSE", "END", "EXISTS", "UNION", "EXCEPT", "INTERSECT", "MOD", "ESCAPE", "LIMIT", "OFFSET",
+        "XOR", "COLLATE",
+    });
     return k;
 }
 
@@ -174,6 +163,15 @@ struct Atom {
     bool isKw(QLatin1String w) const { return kind == Keyword && text == w; }
     bool isOp(QLatin1String o) const { return kind == Op && text == o; }
 };
+
+Atom makeAtom(Atom::Kind kind, const QString& text, FieldType type = FieldType::Unknown)
+{
+    Atom a;
+    a.kind = kind;
+    a.text = text;
+    a.type = type;
+    return a;
+}
 
 bool isComparison(const Atom& a)
 {
@@ -417,25 +415,16 @@ Status Translator::atomize(const QList<Node>& nodes, int from, int to, QList<Ato
             const bool kw = t.kind == TokKind::Word && keywords().contains(up) && !call;
             if (kw) {
                 if (up == QLatin1String("TRUE") || up == QLatin1String("FALSE")) {
-                    Atom b;
-                    b.kind = Atom::Bool;
-                    b.text = up == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
-                    b.type = FieldType::YesNo;
-                    out->append(b);
+                    const QString value = up == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
+                    out->append(makeAtom(Atom::Bool, value, FieldType::YesNo));
                     continue;
                 }
                 if (up == QLatin1String("NULL")) {
-                    Atom b;
-                    b.kind = Atom::Null;
-                    b.text = QStringLiteral("NULL");
-                    out->append(b);
+                    out->append(makeAtom(Atom::Null, QStringLiteral("NULL")));
                     continue;
                 }
                 if (up == QLatin1String("MOD")) {
-                    Atom b;
-                    b.kind = Atom::Op;
-                    b.text = QStringLiteral("%");
-                    out->append(b);
+                    out->append(makeAtom(Atom::Op, QStringLiteral("%")));
                     continue;
                 }
                 if (up == QLatin1String("FROM")) {
@@ -457,10 +446,8 @@ Status Translator::atomize(const QList<Node>& nodes, int from, int to, QList<Ato
                     inOn = false;
                     expectTable = false;
                 }
-                Atom k;
-                k.kind = Atom::Keyword;
-                k.text = up == QLatin1String("DISTINCTROW") ? QStringLiteral("DISTINCT") : up;
-                out->append(k);
+                out->append(makeAtom(Atom::Keyword,
+                                     up == QLatin1String("DISTINCTROW") ? QStringLiteral("DISTINCT") : up));
                 continue;
             }
             // A function call.
@@ -498,10 +485,7 @@ Status Translator::atomize(const QList<Node>& nodes, int from, int to, QList<Ato
             }
             if (wasAfterTable || wasAfterAsTable) {
                 // Alias of the table just named.
-                Atom a;
-                a.kind = Atom::Name;
-                a.text = quoteName(t.text);
-                out->append(a);
+                out->append(makeAtom(Atom::Name, quoteName(t.text)));
                 if (m_collect && !lastTable.isEmpty()) {
                     // Replace the plain entry with an aliased one.
                     const TableInfo* info = m_cat.table(lastTable);
@@ -518,10 +502,7 @@ Status Translator::atomize(const QList<Node>& nodes, int from, int to, QList<Ato
                 continue;
             }
             if (wasAfterAs) {
-                Atom a;
-                a.kind = Atom::Name;
-                a.text = quoteName(t.text);
-                out->append(a);
+                out->append(makeAtom(Atom::Name, quoteName(t.text)));
                 if (m_collect)
                     m_columnAliases.insert(CatalogIndex::key(t.text), t.text);
                 continue;
@@ -551,11 +532,7 @@ Status Translator::atomize(const QList<Node>& nodes, int from, int to, QList<Ato
             continue;
         }
         case TokKind::String: {
-            Atom a;
-            a.kind = Atom::String;
-            a.text = t.text;
-            a.type = FieldType::Text;
-            out->append(a);
+            out->append(makeAtom(Atom::String, t.text, FieldType::Text));
             continue;
         }
         case TokKind::Number: {
@@ -590,18 +567,12 @@ Status Translator::atomize(const QList<Node>& nodes, int from, int to, QList<Ato
             continue;
         }
         case TokKind::Param: {
-            Atom a;
-            a.kind = Atom::Param;
-            a.text = t.text;
-            out->append(a);
+            out->append(makeAtom(Atom::Param, t.text));
             continue;
         }
         case TokKind::Punct: {
             if (t.text == QLatin1String(",")) {
-                Atom a;
-                a.kind = Atom::Comma;
-                a.text = QStringLiteral(",");
-                out->append(a);
+                out->append(makeAtom(Atom::Comma, QStringLiteral(",")));
                 if (inFrom && !inOn)
                     expectTable = true;
                 continue;
@@ -625,10 +596,7 @@ Status Translator::atomize(const QList<Node>& nodes, int from, int to, QList<Ato
                 out->append(a);
                 continue;
             }
-            Atom a;
-            a.kind = Atom::Op;
-            a.text = t.text == QLatin1String("\\") ? QStringLiteral("/") : t.text;
-            out->append(a);
+            out->append(makeAtom(Atom::Op, t.text == QLatin1String("\\") ? QStringLiteral("/") : t.text));
             continue;
         }
         }
@@ -913,6 +881,14 @@ void Translator::processComparisons(QList<Atom>& atoms)
     const int n = int(atoms.size());
     auto leftAlone = [&](int i) { return i == 0 || isBoundary(atoms[i - 1]); };
     auto rightAlone = [&](int i) { return i == n - 1 || isBoundary(atoms[i + 1]); };
+    // The operand left of LIKE, IN or BETWEEN at `i` (a NOT between them
+    // skipped); -1 when there is none.
+    auto leftOperand = [&](int i) {
+        int li = i - 1;
+        if (li >= 0 && atoms[li].isKw(QLatin1String("NOT")))
+            --li;
+        return (li >= 0 && atoms[li].isOperand()) ? li : -1;
+    };
     for (int i = 1; i + 1 < n; ++i) {
         Atom& op = atoms[i];
         if (isComparison(op)) {
@@ -941,10 +917,8 @@ void Translator::processComparisons(QList<Atom>& atoms)
             continue;
         }
         if (op.isKw(QLatin1String("LIKE"))) {
-            int li = i - 1;
-            if (li >= 0 && atoms[li].isKw(QLatin1String("NOT")))
-                --li;
-            if (li < 0 || !atoms[li].isOperand())
+            const int li = leftOperand(i);
+            if (li < 0)
                 continue;
             Atom& l = atoms[li];
             if (governing(l).type == FieldType::DateTime && (li == 0 || isBoundary(atoms[li - 1]))) {
@@ -954,10 +928,8 @@ void Translator::processComparisons(QList<Atom>& atoms)
             continue;
         }
         if (op.isKw(QLatin1String("IN")) && atoms[i + 1].kind == Atom::Group && !atoms[i + 1].subquery) {
-            int li = i - 1;
-            if (li >= 0 && atoms[li].isKw(QLatin1String("NOT")))
-                --li;
-            if (li < 0 || !atoms[li].isOperand() || !(li == 0 || isBoundary(atoms[li - 1])))
+            const int li = leftOperand(i);
+            if (li < 0 || !(li == 0 || isBoundary(atoms[li - 1])))
                 continue;
             Atom& l = atoms[li];
             const Atom& gl = governing(l);
@@ -985,10 +957,8 @@ void Translator::processComparisons(QList<Atom>& atoms)
             continue;
         }
         if (op.isKw(QLatin1String("BETWEEN")) && i + 3 < n) {
-            int li = i - 1;
-            if (li >= 0 && atoms[li].isKw(QLatin1String("NOT")))
-                --li;
-            if (li < 0 || !atoms[li].isOperand())
+            const int li = leftOperand(i);
+            if (li < 0)
                 continue;
             Atom& l = atoms[li];
             const Atom& gl = governing(l);
@@ -1083,7 +1053,7 @@ QString Translator::literal(const Atom& a)
     auto textLiteral = [&](const QString& s) {
         if (s.contains(QChar(0)))
             return constantSlot(s);
-        return quoteText(s);
+        return quote(s);
     };
     if (a.kind == Atom::String) {
         const QString& s = a.text;
@@ -1096,7 +1066,7 @@ QString Translator::literal(const Atom& a)
                 fail(QStringLiteral("O valor '%1' não é uma data válida para o campo %2.").arg(s, column));
                 return QStringLiteral("NULL");
             }
-            return quoteText(*d);
+            return quote(*d);
         }
         case FieldType::YesNo: {
             if (s.trimmed().isEmpty() && a.assign)
@@ -1140,7 +1110,7 @@ QString Translator::literal(const Atom& a)
                 fail(QStringLiteral("O valor %1 não é uma data válida para o campo %2.").arg(a.text, column));
                 return QStringLiteral("NULL");
             }
-            return quoteText(*d);
+            return quote(*d);
         }
         case FieldType::YesNo:
             return a.text.toDouble() != 0 ? QStringLiteral("1") : QStringLiteral("0");
@@ -1148,16 +1118,13 @@ QString Translator::literal(const Atom& a)
         case FieldType::Memo:
             if (a.assign && a.ctxCol && a.ctxCol->width > 0 && a.text.size() > a.ctxCol->width)
                 fail(widthMessage(column, a.ctxCol->width));
-            return a.assign ? quoteText(a.text) : a.text;
+            return a.assign ? quote(a.text) : a.text;
         default:
             return a.text;
         }
     }
-    if (a.kind == Atom::Date) {
-        if (values::isTextType(ctx) || ctx == FieldType::Unknown || ctx == FieldType::DateTime)
-            return quoteText(a.text);
-        return quoteText(a.text);
-    }
+    if (a.kind == Atom::Date)
+        return quote(a.text);
     if (a.kind == Atom::Bool)
         return a.text;
     if (a.kind == Atom::Param)
@@ -1167,23 +1134,14 @@ QString Translator::literal(const Atom& a)
 
 const QSet<QString>& unsupportedFunctions()
 {
-    static const QSet<QString> names = {
-        QStringLiteral("FORMAT"), QStringLiteral("DATEADD"), QStringLiteral("DATEDIFF"),
-        QStringLiteral("DATEPART"), QStringLiteral("DATESERIAL"), QStringLiteral("DATEVALUE"),
-        QStringLiteral("TIMESERIAL"), QStringLiteral("TIMEVALUE"), QStringLiteral("WEEKDAY"),
-        QStringLiteral("WEEKDAYNAME"), QStringLiteral("MONTHNAME"), QStringLiteral("CDATE"),
-        QStringLiteral("CVDATE"), QStringLiteral("CSTR"), QStringLiteral("CINT"), QStringLiteral("CLNG"),
-        QStringLiteral("CDBL"), QStringLiteral("CSNG"), QStringLiteral("CBOOL"), QStringLiteral("CCUR"),
-        QStringLiteral("CBYTE"), QStringLiteral("CVAR"), QStringLiteral("VAL"), QStringLiteral("STR"),
-        QStringLiteral("STRCOMP"), QStringLiteral("STRCONV"), QStringLiteral("STRREVERSE"),
-        QStringLiteral("INSTR"), QStringLiteral("INSTRREV"), QStringLiteral("SPACE"),
-        QStringLiteral("STRING"), QStringLiteral("CHR"), QStringLiteral("ASC"), QStringLiteral("INT"),
-        QStringLiteral("FIX"), QStringLiteral("SGN"), QStringLiteral("SWITCH"), QStringLiteral("CHOOSE"),
-        QStringLiteral("ISNULL"), QStringLiteral("ISDATE"), QStringLiteral("ISNUMERIC"),
-        QStringLiteral("DLOOKUP"), QStringLiteral("DCOUNT"), QStringLiteral("DSUM"), QStringLiteral("DMAX"),
-        QStringLiteral("DMIN"), QStringLiteral("DAVG"), QStringLiteral("FIRST"), QStringLiteral("LAST"),
-        QStringLiteral("STDEV"), QStringLiteral("STDEVP"), QStringLiteral("VAR"), QStringLiteral("VARP"),
-    };
+    static const QSet<QString> names = wordSet({
+        "FORMAT", "DATEADD", "DATEDIFF", "DATEPART", "DATESERIAL", "DATEVALUE", "TIMESERIAL",
+        "TIMEVALUE", "WEEKDAY", "WEEKDAYNAME", "MONTHNAME", "CDATE", "CVDATE", "CSTR", "CINT",
+        "CLNG", "CDBL", "CSNG", "CBOOL", "CCUR", "CBYTE", "CVAR", "VAL", "STR", "STRCOMP",
+        "STRCONV", "STRREVERSE", "INSTR", "INSTRREV", "SPACE", "STRING", "CHR", "ASC", "INT", "FIX",
+        "SGN", "SWITCH", "CHOOSE", "ISNULL", "ISDATE", "ISNUMERIC", "DLOOKUP", "DCOUNT", "DSUM",
+        "DMAX", "DMIN", "DAVG", "FIRST", "LAST", "STDEV", "STDEVP", "VAR", "VARP",
+    });
     return names;
 }
 
