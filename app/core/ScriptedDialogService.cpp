@@ -181,51 +181,39 @@ bool ScriptedDialogService::inputQuery(QWidget* parent, const QString& title,
     return true;
 }
 
-QString ScriptedDialogService::openFile(QWidget* parent, const QString& title,
-                                        const QString& filter, const QString& initialPath)
+QString ScriptedDialogService::pathDialog(Kind kind, QWidget* parent, const QString& title,
+                                          const QString& filter, const QString& initialPath,
+                                          std::deque<Answer<QString>>& answers)
 {
     Interaction i;
-    i.kind = Kind::OpenFile;
+    i.kind = kind;
     i.parent = parent;
     i.title = title;
     i.filter = filter;
     i.defaultText = initialPath;
     const qsizetype at = recordAndShow(m_log, m_onShow, i);
     QString result;
-    m_log[at].answered = take(m_openFiles, &result);
+    m_log[at].answered = take(answers, &result);
     m_log[at].answer = result;
     return result;
+}
+
+QString ScriptedDialogService::openFile(QWidget* parent, const QString& title,
+                                        const QString& filter, const QString& initialPath)
+{
+    return pathDialog(Kind::OpenFile, parent, title, filter, initialPath, m_openFiles);
 }
 
 QString ScriptedDialogService::saveFile(QWidget* parent, const QString& title,
                                         const QString& filter, const QString& initialPath)
 {
-    Interaction i;
-    i.kind = Kind::SaveFile;
-    i.parent = parent;
-    i.title = title;
-    i.filter = filter;
-    i.defaultText = initialPath;
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
-    QString result;
-    m_log[at].answered = take(m_saveFiles, &result);
-    m_log[at].answer = result;
-    return result;
+    return pathDialog(Kind::SaveFile, parent, title, filter, initialPath, m_saveFiles);
 }
 
 QString ScriptedDialogService::chooseFolder(QWidget* parent, const QString& title,
                                             const QString& initialPath)
 {
-    Interaction i;
-    i.kind = Kind::ChooseFolder;
-    i.parent = parent;
-    i.title = title;
-    i.defaultText = initialPath;
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
-    QString result;
-    m_log[at].answered = take(m_folders, &result);
-    m_log[at].answer = result;
-    return result;
+    return pathDialog(Kind::ChooseFolder, parent, title, QString(), initialPath, m_folders);
 }
 
 std::optional<QColor> ScriptedDialogService::color(QWidget* parent, const QColor& initial)

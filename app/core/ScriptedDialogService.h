@@ -111,6 +111,9 @@ private:
     };
     // Takes the next answer; false when the queue is empty or it is a cancel.
     template <typename T> static bool take(std::deque<Answer<T>>& queue, T* value);
+    // The file and folder dialogs: recorded, answered from `answers`.
+    QString pathDialog(Kind kind, QWidget* parent, const QString& title, const QString& filter,
+                       const QString& initialPath, std::deque<Answer<QString>>& answers);
 
     QList<Interaction> m_log;
     std::deque<Answer<QString>> m_inputs;

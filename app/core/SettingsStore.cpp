@@ -53,8 +53,8 @@ SettingsStore::Status SettingsStore::load(reg::Document* doc) const
     return Status::Ok;
 }
 
-SettingsStore::Status SettingsStore::readText(const QString& key, const QString& name,
-                                              QString* text) const
+SettingsStore::Status SettingsStore::read(const QString& key, const QString& name, bool integer,
+                                          reg::Value* out) const
 {
     reg::Document doc;
     const Status s = load(&doc);
@@ -64,29 +64,30 @@ SettingsStore::Status SettingsStore::readText(const QString& key, const QString&
     const reg::Value* v = k ? reg::findValue(*k, name) : nullptr;
     if (!v)
         return Status::Missing;
-    if (v->isInteger)
+    if (v->isInteger != integer)
         return Status::WrongKind;
-    if (text)
-        *text = v->text;
+    *out = *v;
     return Status::Ok;
+}
+
+SettingsStore::Status SettingsStore::readText(const QString& key, const QString& name,
+                                              QString* text) const
+{
+    reg::Value v;
+    const Status s = read(key, name, false, &v);
+    if (s == Status::Ok && text)
+        *text = v.text;
+    return s;
 }
 
 SettingsStore::Status SettingsStore::readInt(const QString& key, const QString& name,
                                              qint32* value) const
 {
-    reg::Document doc;
-    const Status s = load(&doc);
-    if (s != Status::Ok)
-        return s;
-    const reg::Key* k = doc.findKey(key);
-    const reg::Value* v = k ? reg::findValue(*k, name) : nullptr;
-    if (!v)
-        return Status::Missing;
-    if (!v->isInteger)
-        return Status::WrongKind;
-    if (value)
-        *value = v->integer;
-    return Status::Ok;
+    reg::Value v;
+    const Status s = read(key, name, true, &v);
+    if (s == Status::Ok && value)
+        *value = v.integer;
+    return s;
 }
 
 template <typename Fn> bool SettingsStore::modify(Fn&& change)

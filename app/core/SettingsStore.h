@@ -17,6 +17,7 @@ namespace ulvex {
 
 namespace reg {
 struct Document;
+struct Value;
 }
 
 class SettingsStore {
@@ -74,6 +75,8 @@ public:
 private:
     // Reads the file into `doc`; Missing when there is no file yet.
     Status load(reg::Document* doc) const;
+    // One value of the kind asked for (integer or text).
+    Status read(const QString& key, const QString& name, bool integer, reg::Value* out) const;
     template <typename Fn> bool modify(Fn&& change);
 
     QString m_path;

@@ -1,6 +1,7 @@
 // The main window driven offscreen: menu tree, status bar, caption, keys,
 // the folder-cover box, the colour popup and the show steps.
 
+#include "OnModal.h"
 #include "ShellFixture.h"
 
 #include "app/core/Colors.h"
@@ -34,20 +35,7 @@ using Kind = ScriptedDialogService::Kind;
 
 namespace {
 
-// Runs `fn` on the modal window once it is up (for windows shown with exec()).
-void onModal(std::function<void(QWidget*)> fn)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            fn(w);
-        }
-    });
-    timer->start();
-}
+using ulvex::testing::onModal;
 
 // A stand-in for a later window: a top-level widget with named panels.
 class FakeWindow : public QWidget {

@@ -1,6 +1,7 @@
 // The program's dialog service on real Qt dialogs, answered by clicking
 // them offscreen; page painting checked with poppler's tools.
 
+#include "OnModal.h"
 #include "widgets/QtDialogService.h"
 
 #include <QAbstractButton>
@@ -29,19 +30,7 @@ Q_DECLARE_METATYPE(ulvex::DialogService::Buttons)
 
 namespace {
 
-void onModal(std::function<void(QWidget*)> fn)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            fn(w);
-        }
-    });
-    timer->start();
-}
+using ulvex::testing::onModal;
 
 QAbstractButton* buttonWithText(QWidget* box, const QString& text)
 {
