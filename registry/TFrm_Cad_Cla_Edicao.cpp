@@ -35,6 +35,15 @@ void corta(QLineEdit* e, int maximo)
         e->setText(e->text().left(maximo));
 }
 
+// An empty field takes its default, a filled one is cut to its size.
+void padraoOuCorta(QLineEdit* e, const QString& padrao, int maximo)
+{
+    if (e->text().isEmpty())
+        e->setText(padrao);
+    else
+        corta(e, maximo);
+}
+
 } // namespace
 
 QString TFrm_Cad_Cla::tipoSelecionado() const
@@ -255,23 +264,14 @@ bool TFrm_Cad_Cla::confirmaCampos()
         return falha(QStringLiteral("O Endereço deve ser Informado"), E_End);
     // 5.
     corta(E_Freq, 5);
-    if (E_Fone->text().isEmpty())
-        E_Fone->setText(QStringLiteral("(00)0000-0000"));
-    else
-        corta(E_Fone, 25);
-    if (E_Cep->text().isEmpty())
-        E_Cep->setText(QStringLiteral("00.000-000"));
-    else
-        corta(E_Cep, 15);
+    padraoOuCorta(E_Fone, QStringLiteral("(00)0000-0000"), 25);
+    padraoOuCorta(E_Cep, QStringLiteral("00.000-000"), 15);
     // 6.
     if (E_Mov->text().isEmpty())
         return falha(QStringLiteral("A Pasta deve estar em algum lugar ou com ALGUEM"), E_Mov);
     corta(E_Mov, 30);
     // 7.
-    if (E_Fab->text().isEmpty())
-        E_Fab->setText(QStringLiteral("SEM IDENTIFICAÇÃO"));
-    else
-        corta(E_Fab, 100);
+    padraoOuCorta(E_Fab, QStringLiteral("SEM IDENTIFICAÇÃO"), 100);
     // 8.
     if (MHis->toPlainText().isEmpty())
         MHis->setPlainText(QStringLiteral("Criada ou Alterada em: ") + hoje() + QStringLiteral(" Por ")

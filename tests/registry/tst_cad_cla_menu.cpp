@@ -26,21 +26,37 @@ using ulvex::test::OfficeFixture;
 class TestCadClaMenu : public QObject {
     Q_OBJECT
 
+private:
+    // The program started on a sample office, the registry in its menu.
+    std::unique_ptr<OfficeFixture> m_office;
+    ScriptedDialogService m_dialogs;
+    std::unique_ptr<Startup> m_startup;
+
 private slots:
     void initTestCase() { ulvex::test::quietOffscreen(); }
 
+    void init()
+    {
+        m_office = std::make_unique<OfficeFixture>(10, false);
+        QVERIFY2(m_office->ok(), qPrintable(m_office->error()));
+        m_dialogs.clear();
+        m_startup = std::make_unique<Startup>(&m_dialogs, m_office->settingsPath());
+        m_startup->setShowSplash(false);
+        instalarCadastro(*m_startup);
+        m_startup->start({QStringLiteral("ulvex")});
+    }
+
+    void cleanup()
+    {
+        m_startup.reset();
+        m_office.reset();
+    }
+
     void menuOpensTheRegistry()
     {
-        OfficeFixture office(10, false);
-        QVERIFY2(office.ok(), qPrintable(office.error()));
-        ScriptedDialogService dialogs;
-        Startup startup(&dialogs, office.settingsPath());
-        startup.setShowSplash(false);
-        instalarCadastro(startup);
-        startup.start({QStringLiteral("ulvex")});
-        TFormPrin* prin = startup.mainWindow();
+        TFormPrin* prin = m_startup->mainWindow();
         QVERIFY(prin);
-        AppContext& ctx = startup.context();
+        AppContext& ctx = m_startup->context();
         ctx.shared().Tela_Ativa = QStringLiteral("FORMPRIN");
 
         QString pasta;
@@ -58,7 +74,7 @@ private slots:
             w->close();
         });
         QVERIFY(prin->runCommand(QStringLiteral("CadastrodeClandestinasSQL1")));
-        QCOMPARE(pasta, office.scalar(QStringLiteral("SELECT Pasta FROM [Cadastro de Clandestinas] "
+        QCOMPARE(pasta, m_office->scalar(QStringLiteral("SELECT Pasta FROM [Cadastro de Clandestinas] "
                                                      "WHERE Contador = 1")).toString());
         QVERIFY(aberto);
         QCOMPARE(tela, QStringLiteral("CadCla"));
@@ -82,16 +98,9 @@ private slots:
     void dataPanelCarriesTheMainPopup()
     {
         QFETCH(bool, alterando);
-        OfficeFixture office(10, false);
-        QVERIFY2(office.ok(), qPrintable(office.error()));
-        ScriptedDialogService dialogs;
-        Startup startup(&dialogs, office.settingsPath());
-        startup.setShowSplash(false);
-        instalarCadastro(startup);
-        startup.start({QStringLiteral("ulvex")});
-        TFormPrin* prin = startup.mainWindow();
+        TFormPrin* prin = m_startup->mainWindow();
         QVERIFY(prin);
-        AppContext& ctx = startup.context();
+        AppContext& ctx = m_startup->context();
         QCOMPARE(ctx.window<QMenu>(QStringLiteral("PM1")), prin->PM1());
 
         const QColor nova(10, 120, 200);
@@ -112,7 +121,7 @@ private slots:
             popupVisto = QApplication::activePopupWidget() == prin->PM1();
             prin->PM1()->hide();
             tela = ctx.shared().Tela_Ativa;
-            dialogs.answerColor(nova);
+            m_dialogs.answerColor(nova);
             prin->PM1()->findChild<QAction*>(QStringLiteral("AlterarCores1"))->trigger();
             painel = panelColor(w->Painel_Dados);
             if (alterando)
