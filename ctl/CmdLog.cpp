@@ -1,8 +1,6 @@
 // ulvexctl log: the access-control audit log, newest first.
 
-#include "ctl/Ctl.h"
-
-#include "access/core/AccessSetup.h"
+#include "ctl/CmdAccess.h"
 
 #include <QCommandLineParser>
 
@@ -37,31 +35,17 @@ bool parseDate(const QString& text, bool endOfDay, QDateTime* out)
     return false;
 }
 
-QString oneLine(QString text)
-{
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
-}
-
 int runLog(Context& ctx, const QStringList& args)
 {
     const QString name = QStringLiteral("log");
     QCommandLineParser parser;
     parser.addOptions({
-        {QStringLiteral("users"), QString(), QStringLiteral("ARQUIVO")},
+        usersOption(),
         {QStringLiteral("from"), QString(), QStringLiteral("DATA")},
         {QStringLiteral("to"), QString(), QStringLiteral("DATA")},
         {QStringLiteral("level"), QString(), QStringLiteral("N")},
     });
-    auto usageError = [&](const QString& message) {
-        ctx.err() << message << "\n\n";
-        for (const Command& c : commands())
-            if (c.name == name)
-                ctx.err() << usage(c);
-        return int(Usage);
-    };
+    auto usageError = [&](const QString& message) { return reportUsage(ctx, name, message); };
     if (!parseArguments(parser, args, ctx, name))
         return Usage;
     if (!parser.positionalArguments().isEmpty())
@@ -87,13 +71,9 @@ int runLog(Context& ctx, const QStringList& args)
                                   .arg(parser.value(QStringLiteral("level"))));
     }
 
-    QString error;
-    std::unique_ptr<UsersDbSession> users =
-        UsersDbSession::open(ctx.store(), parser.value(QStringLiteral("users")), &error);
-    if (!users) {
-        ctx.err() << error << "\n";
+    std::unique_ptr<UsersDbSession> users = openUsersDb(ctx, parser.value(usersOption()));
+    if (!users)
         return Failed;
-    }
     QList<LogEntry> entries;
     if (const Status s = users->store().logEntries(filter, &entries); !s) {
         ctx.err() << s.message() << "\n";

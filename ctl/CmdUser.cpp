@@ -1,11 +1,9 @@
 // ulvexctl user ...: the administrator's tools for the users database, going
 // through the access-control core (tables, sealing, keys, numbering).
 
-#include "ctl/Ctl.h"
+#include "ctl/CmdAccess.h"
 
-#include "access/core/AccessSetup.h"
 #include "access/core/MainMenu.h"
-#include "access/core/Seal.h"
 
 #include <QCommandLineParser>
 
@@ -15,45 +13,21 @@ using sql::Status;
 
 namespace {
 
-const QCommandLineOption kUsersOption(QStringLiteral("users"),
-                                      QStringLiteral("banco de usuários"),
-                                      QStringLiteral("ARQUIVO"));
-
-std::unique_ptr<UsersDbSession> openUsers(Context& ctx, const QCommandLineParser& parser)
-{
-    QString error;
-    std::unique_ptr<UsersDbSession> session =
-        UsersDbSession::open(ctx.store(), parser.value(kUsersOption), &error);
-    if (!session)
-        ctx.err() << error << "\n";
-    return session;
-}
-
-int usageError(Context& ctx, const QString& commandName, const QString& message)
-{
-    ctx.err() << message << "\n\n";
-    for (const Command& c : commands())
-        if (c.name == commandName)
-            ctx.err() << usage(c);
-    return Usage;
-}
-
 int failed(Context& ctx, const QString& message)
 {
     ctx.err() << message << "\n";
     return Failed;
 }
 
-// The longest password whose seal fits the password column (30 characters).
-constexpr int kMaxPassword = 22;
-
-QString passwordProblem(const QString& password)
+// The user of that login (compared without regard to case), or a message.
+int findUser(Context& ctx, UserStore& store, const QString& login, UserRow* user)
 {
-    if (password.size() > kMaxPassword)
-        return QStringLiteral("A senha tem mais de %1 caracteres.").arg(kMaxPassword);
-    if (!canSeal(password))
-        return QStringLiteral("A senha contém caracteres que não podem ser gravados.");
-    return {};
+    bool found = false;
+    if (const Status s = store.findUserByLogin(login, user, &found); !s)
+        return failed(ctx, s.message());
+    if (!found)
+        return failed(ctx, QStringLiteral("Não existe o usuário \"%1\".").arg(login));
+    return Ok;
 }
 
 int runAdd(Context& ctx, const QStringList& args)
@@ -61,7 +35,7 @@ int runAdd(Context& ctx, const QStringList& args)
     const QString name = QStringLiteral("user add");
     QCommandLineParser parser;
     parser.addOptions({
-        kUsersOption,
+        usersOption(),
         {QStringLiteral("login"), QString(), QStringLiteral("LOGIN")},
         {QStringLiteral("password"), QString(), QStringLiteral("SENHA")},
         {QStringLiteral("name"), QString(), QStringLiteral("NOME")},
@@ -72,31 +46,31 @@ int runAdd(Context& ctx, const QStringList& args)
     if (!parseArguments(parser, args, ctx, name))
         return Usage;
     if (!parser.positionalArguments().isEmpty())
-        return usageError(ctx, name,
+        return reportUsage(ctx, name,
                           QStringLiteral("Argumento inesperado: %1")
                               .arg(parser.positionalArguments().first()));
     for (const char* required : {"login", "password", "name"}) {
         if (!parser.isSet(QString::fromLatin1(required)))
-            return usageError(ctx, name,
+            return reportUsage(ctx, name,
                               QStringLiteral("Informe --%1.").arg(QString::fromLatin1(required)));
     }
     const QString login = parser.value(QStringLiteral("login"));
     const QString password = parser.value(QStringLiteral("password"));
     if (login.trimmed().isEmpty())
-        return usageError(ctx, name, QStringLiteral("O login não pode ser vazio."));
-    if (const QString problem = passwordProblem(password); !problem.isEmpty())
+        return reportUsage(ctx, name, QStringLiteral("O login não pode ser vazio."));
+    if (const QString problem = UserStore::passwordProblem(password); !problem.isEmpty())
         return failed(ctx, problem);
     int profile = 0;
     if (parser.isSet(QStringLiteral("profile"))) {
         bool ok = false;
         profile = parser.value(QStringLiteral("profile")).toInt(&ok);
         if (!ok || profile < 0)
-            return usageError(ctx, name,
+            return reportUsage(ctx, name,
                               QStringLiteral("Perfil inválido: %1 (informe o número do perfil)")
                                   .arg(parser.value(QStringLiteral("profile"))));
     }
 
-    std::unique_ptr<UsersDbSession> users = openUsers(ctx, parser);
+    std::unique_ptr<UsersDbSession> users = openUsersDb(ctx, parser.value(usersOption()));
     if (!users)
         return Failed;
     UserStore& store = users->store();
@@ -131,51 +105,37 @@ int runPasswd(Context& ctx, const QStringList& args)
 {
     const QString name = QStringLiteral("user passwd");
     QCommandLineParser parser;
-    parser.addOption(kUsersOption);
+    parser.addOption(usersOption());
     if (!parseArguments(parser, args, ctx, name))
         return Usage;
     const QStringList pos = parser.positionalArguments();
     if (pos.size() != 2)
-        return usageError(ctx, name, QStringLiteral("Informe o login e a nova senha."));
-    if (const QString problem = passwordProblem(pos[1]); !problem.isEmpty())
+        return reportUsage(ctx, name, QStringLiteral("Informe o login e a nova senha."));
+    if (const QString problem = UserStore::passwordProblem(pos[1]); !problem.isEmpty())
         return failed(ctx, problem);
-    std::unique_ptr<UsersDbSession> users = openUsers(ctx, parser);
+    std::unique_ptr<UsersDbSession> users = openUsersDb(ctx, parser.value(usersOption()));
     if (!users)
         return Failed;
     UserRow user;
-    bool found = false;
-    Status s = users->store().findUserByLogin(pos[0], &user, &found);
-    if (!s)
-        return failed(ctx, s.message());
-    if (!found)
-        return failed(ctx, QStringLiteral("Não existe o usuário \"%1\".").arg(pos[0]));
-    s = users->store().SetUserPassword(user.id, pos[1]);
-    if (!s)
+    if (const int r = findUser(ctx, users->store(), pos[0], &user); r != Ok)
+        return r;
+    if (const Status s = users->store().SetUserPassword(user.id, pos[1]); !s)
         return failed(ctx, s.message());
     return Ok;
-}
-
-// Tabs and line breaks would break a row.
-QString field(QString text)
-{
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
 }
 
 int runList(Context& ctx, const QStringList& args)
 {
     const QString name = QStringLiteral("user list");
     QCommandLineParser parser;
-    parser.addOption(kUsersOption);
+    parser.addOption(usersOption());
     if (!parseArguments(parser, args, ctx, name))
         return Usage;
     if (!parser.positionalArguments().isEmpty())
-        return usageError(ctx, name,
+        return reportUsage(ctx, name,
                           QStringLiteral("Argumento inesperado: %1")
                               .arg(parser.positionalArguments().first()));
-    std::unique_ptr<UsersDbSession> users = openUsers(ctx, parser);
+    std::unique_ptr<UsersDbSession> users = openUsersDb(ctx, parser.value(usersOption()));
     if (!users)
         return Failed;
     QList<UserRow> rows;
@@ -184,7 +144,7 @@ int runList(Context& ctx, const QStringList& args)
     QString text;
     for (const UserRow& u : rows)
         text += QStringLiteral("%1\t%2\t%3\t%4\n")
-                    .arg(QString::number(u.id), field(u.login), field(u.name),
+                    .arg(QString::number(u.id), oneLine(u.login), oneLine(u.name),
                          QString::number(u.profile));
     ctx.out() << text;
     return Ok;
@@ -194,16 +154,16 @@ int runGrant(Context& ctx, const QStringList& args)
 {
     const QString name = QStringLiteral("user grant");
     QCommandLineParser parser;
-    parser.addOptions({kUsersOption, {QStringLiteral("all"), QString()}});
+    parser.addOptions({usersOption(), {QStringLiteral("all"), QString()}});
     if (!parseArguments(parser, args, ctx, name))
         return Usage;
     const QStringList pos = parser.positionalArguments();
     const bool all = parser.isSet(QStringLiteral("all"));
     if (pos.isEmpty())
-        return usageError(ctx, name, QStringLiteral("Informe o login."));
+        return reportUsage(ctx, name, QStringLiteral("Informe o login."));
     const QStringList items = pos.mid(1);
     if (all == !items.isEmpty())
-        return usageError(ctx, name, QStringLiteral("Informe --all ou os itens do menu (não ambos)."));
+        return reportUsage(ctx, name, QStringLiteral("Informe --all ou os itens do menu (não ambos)."));
     const QList<MenuItemDef>& menu = mainMenuDefinition();
     QStringList unknown;
     for (const QString& item : items) {
@@ -216,16 +176,13 @@ int runGrant(Context& ctx, const QStringList& args)
         return failed(ctx, QStringLiteral("Item do menu desconhecido: %1 (veja \"ulvexctl help "
                                           "user grant\")")
                                .arg(unknown.join(QStringLiteral(", "))));
-    std::unique_ptr<UsersDbSession> users = openUsers(ctx, parser);
+    std::unique_ptr<UsersDbSession> users = openUsersDb(ctx, parser.value(usersOption()));
     if (!users)
         return Failed;
     UserRow user;
-    bool found = false;
-    Status s = users->store().findUserByLogin(pos[0], &user, &found);
-    if (!s)
-        return failed(ctx, s.message());
-    if (!found)
-        return failed(ctx, QStringLiteral("Não existe o usuário \"%1\".").arg(pos[0]));
+    if (const int r = findUser(ctx, users->store(), pos[0], &user); r != Ok)
+        return r;
+    Status s;
     if (all) {
         s = users->store().grantEverything(user.id, menu);
     } else {
@@ -261,7 +218,7 @@ void addUserCommands(CommandTable& table)
                   QStringLiteral("--login LOGIN --password SENHA --name NOME [--email EMAIL] "
                                  "[--privileged] [--profile NÚMERO] [--users ARQUIVO]"),
                   QStringLiteral("Inclui um usuário e mostra o seu número."),
-                  users + QStringLiteral("A senha tem no máximo 22 caracteres."), runAdd});
+                  users + QStringLiteral("A senha tem no máximo %1 caracteres.").arg(UserStore::kMaxPasswordLength), runAdd});
     table.append({QStringLiteral("user passwd"), QStringLiteral("LOGIN SENHA [--users ARQUIVO]"),
                   QStringLiteral("Define a senha de um usuário."), users, runPasswd});
     table.append({QStringLiteral("user list"), QStringLiteral("[--users ARQUIVO]"),

@@ -244,9 +244,13 @@ bool TUserControl::CheckCredentials(const QString& login, const QString& passwor
     m_user = user;
     emit loginSucess(m_user.UserID, m_user.UserLogin, m_user.UserName, m_user.UserPassword,
                      m_user.UserEmail, m_user.UserPrivileged);
+    // An error box shown while applying lets events run, in which a window
+    // (and its applier) may go.
     const QList<RightsApplier*> appliers = m_appliers;
-    for (RightsApplier* applier : appliers)
-        ApplyWindowRights(applier);
+    for (RightsApplier* applier : appliers) {
+        if (m_appliers.contains(applier))
+            ApplyWindowRights(applier);
+    }
     return true;
 }
 

@@ -61,9 +61,25 @@ Status UserStore::checkSealable(const QString& what, const QString& text) const
 {
     if (canSeal(text))
         return {};
-    return Status::error(QStringLiteral("O %1 contém caracteres que não podem ser gravados na "
+    return Status::error(QStringLiteral("%1 contém caracteres que não podem ser gravados na "
                                         "base de usuários.")
                              .arg(what));
+}
+
+QString UserStore::passwordProblem(const QString& password)
+{
+    if (password.size() > kMaxPasswordLength)
+        return QStringLiteral("A senha pode ter no máximo %1 caracteres.").arg(kMaxPasswordLength);
+    if (!canSeal(password))
+        return QStringLiteral("A senha contém caracteres que não podem ser gravados na base de "
+                              "usuários.");
+    return {};
+}
+
+Status UserStore::checkPassword(const QString& password) const
+{
+    const QString problem = passwordProblem(password);
+    return problem.isEmpty() ? Status() : Status::error(problem);
 }
 
 Status UserStore::ensureTables()
@@ -250,35 +266,17 @@ Status UserStore::nextUserId(int* id)
     return {};
 }
 
-Status UserStore::AddUser(const QString& login, const QString& password, bool privileged,
-                          int profile, const QString& email, const QString& name, int* newId)
+Status UserStore::insertWithNewNumber(const std::function<QString(int)>& statement, int* newId)
 {
-    Status s = checkSealable(QStringLiteral("login"), login);
-    if (!s)
-        return s;
-    s = checkSealable(QStringLiteral("senha"), password);
-    if (!s)
-        return s;
-    s = m_conn.beginWrite();
+    // Numbering and inserting in one write transaction: two workstations
+    // cannot take the same number.
+    Status s = m_conn.beginWrite();
     if (!s)
         return s;
     int id = 0;
     s = nextUserId(&id);
-    if (s) {
-        s = m_conn.ExecuteStatement(
-            QStringLiteral("Insert into %1( %2, %3, %4, %5, %6, %7, %8, %9, %10) VALUES(")
-                .arg(uctables::Users, QStringLiteral("UCIdUser"), QStringLiteral("UCUserName"),
-                     QStringLiteral("UCLogin"), QStringLiteral("UCPassword"),
-                     QStringLiteral("UCEmail"), QStringLiteral("UCPrivileged"),
-                     QStringLiteral("UCProfile"), QStringLiteral("UCTypeRec"))
-                .arg(QStringLiteral("UCKey"))
-            + QStringList{num(id), quote(name), quote(login), quote(SealText(password)),
-                          quote(email), privileged ? QStringLiteral("-1") : QStringLiteral("0"),
-                          num(profile), QStringLiteral("'U'"),
-                          quote(SealText(num(id) + login + password))}
-                  .join(QStringLiteral(", "))
-            + QLatin1Char(')'));
-    }
+    if (s)
+        s = m_conn.ExecuteStatement(statement(id));
     if (s)
         s = m_conn.commit();
     if (!s) {
@@ -290,10 +288,39 @@ Status UserStore::AddUser(const QString& login, const QString& password, bool pr
     return {};
 }
 
+Status UserStore::AddUser(const QString& login, const QString& password, bool privileged,
+                          int profile, const QString& email, const QString& name, int* newId)
+{
+    Status s = checkSealable(QStringLiteral("O login"), login);
+    if (!s)
+        return s;
+    s = checkPassword(password);
+    if (!s)
+        return s;
+    return insertWithNewNumber(
+        [&](int id) {
+            return QStringLiteral("Insert into %1( %2, %3, %4, %5, %6, %7, %8, %9, %10) VALUES(")
+                       .arg(uctables::Users, QStringLiteral("UCIdUser"),
+                            QStringLiteral("UCUserName"), QStringLiteral("UCLogin"),
+                            QStringLiteral("UCPassword"), QStringLiteral("UCEmail"),
+                            QStringLiteral("UCPrivileged"), QStringLiteral("UCProfile"),
+                            QStringLiteral("UCTypeRec"))
+                       .arg(QStringLiteral("UCKey"))
+                   + QStringList{num(id), quote(name), quote(login), quote(SealText(password)),
+                                 quote(email),
+                                 privileged ? QStringLiteral("-1") : QStringLiteral("0"),
+                                 num(profile), QStringLiteral("'U'"),
+                                 quote(SealText(num(id) + login + password))}
+                         .join(QStringLiteral(", "))
+                   + QLatin1Char(')');
+        },
+        newId);
+}
+
 Status UserStore::ChangeUser(int id, const QString& login, bool privileged, int profile,
                              const QString& email, const QString& name)
 {
-    Status s = checkSealable(QStringLiteral("login"), login);
+    Status s = checkSealable(QStringLiteral("O login"), login);
     if (!s)
         return s;
     sql::ResultSet rs;
@@ -315,7 +342,7 @@ Status UserStore::ChangeUser(int id, const QString& login, bool privileged, int 
 
 Status UserStore::SetUserPassword(int id, const QString& password)
 {
-    Status s = checkSealable(QStringLiteral("senha"), password);
+    Status s = checkPassword(password);
     if (!s)
         return s;
     sql::ResultSet rs;
@@ -535,16 +562,11 @@ Status UserStore::findUserByLogin(const QString& login, UserRow* out, bool* foun
     return {};
 }
 
-Status UserStore::deleteUser(int id)
+Status UserStore::runInOneTransaction(const QStringList& statements)
 {
     Status s = m_conn.beginWrite();
     if (!s)
         return s;
-    const QStringList statements = {
-        QStringLiteral("Delete from UCTabRights where UCIdUser = ") + num(id),
-        QStringLiteral("Delete from UCTabRightsEX where UCIdUser = ") + num(id),
-        QStringLiteral("Delete from UCTabUsers where UCIdUser = ") + num(id),
-    };
     for (const QString& statement : statements) {
         s = m_conn.ExecuteStatement(statement);
         if (!s)
@@ -557,28 +579,25 @@ Status UserStore::deleteUser(int id)
     return s;
 }
 
+Status UserStore::deleteUser(int id)
+{
+    return runInOneTransaction({
+        QStringLiteral("Delete from UCTabRights where UCIdUser = ") + num(id),
+        QStringLiteral("Delete from UCTabRightsEX where UCIdUser = ") + num(id),
+        QStringLiteral("Delete from UCTabUsers where UCIdUser = ") + num(id),
+    });
+}
+
 Status UserStore::addProfile(const QString& description, int* newId)
 {
-    Status s = m_conn.beginWrite();
-    if (!s)
-        return s;
-    int id = 0;
-    s = nextUserId(&id);
-    if (s)
-        s = m_conn.ExecuteStatement(QStringLiteral("INSERT INTO %1(%2, %3, %4) Values(%5,%6,%7)")
-                                        .arg(uctables::Users, QStringLiteral("UCIdUser"),
-                                             QStringLiteral("UCUserName"),
-                                             QStringLiteral("UCTypeRec"), num(id),
-                                             quote(description), QStringLiteral("'P'")));
-    if (s)
-        s = m_conn.commit();
-    if (!s) {
-        m_conn.rollback();
-        return s;
-    }
-    if (newId)
-        *newId = id;
-    return {};
+    return insertWithNewNumber(
+        [&](int id) {
+            return QStringLiteral("INSERT INTO %1(%2, %3, %4) Values(%5,%6,%7)")
+                .arg(uctables::Users, QStringLiteral("UCIdUser"), QStringLiteral("UCUserName"),
+                     QStringLiteral("UCTypeRec"), num(id), quote(description),
+                     QStringLiteral("'P'"));
+        },
+        newId);
 }
 
 Status UserStore::changeProfile(int id, const QString& description)
@@ -602,27 +621,14 @@ Status UserStore::profileUserCount(int id, int* count)
 
 Status UserStore::deleteProfile(int id)
 {
-    Status s = m_conn.beginWrite();
-    if (!s)
-        return s;
-    const QStringList statements = {
+    return runInOneTransaction({
         QStringLiteral("Delete from UCTabUsers where UCIdUser = ") + num(id),
         QStringLiteral("Delete from UCTabRights where UCIdUser = ") + num(id),
         QStringLiteral("Delete from UCTabRightsEX where UCIdUser = ") + num(id),
         QStringLiteral("Update UCTabUsers Set UCProfile = Null where UCTypeRec = 'U' and "
                        "UCProfile = ")
             + num(id),
-    };
-    for (const QString& statement : statements) {
-        s = m_conn.ExecuteStatement(statement);
-        if (!s)
-            break;
-    }
-    if (s)
-        s = m_conn.commit();
-    if (!s)
-        m_conn.rollback();
-    return s;
+    });
 }
 
 Status UserStore::holderRights(int id, QSet<QString>* menu, QSet<QString>* controls)

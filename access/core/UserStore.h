@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace ulvex {
 
 
@@ -83,6 +85,14 @@ struct LogFilter {
 
 class UserStore {
 public:
+    // The longest login and password the users table holds (a sealed text is
+    // a third longer than its plain text, and UCPassword has 30 characters).
+    static constexpr int kMaxLoginLength = 30;
+    static constexpr int kMaxPasswordLength = 22;
+    // Why a password cannot be stored (too long, characters the seal cannot
+    // carry); empty when it can.
+    static QString passwordProblem(const QString& password);
+
     UserStore(TUCDataConn& conn, AccessSettings settings);
 
     TUCDataConn& conn() const { return m_conn; }
@@ -150,7 +160,13 @@ public:
 
 private:
     sql::Status nextUserId(int* id);
+    // Inserts the row `statement` gives for the next free number (users and
+    // profiles share the numbering).
+    sql::Status insertWithNewNumber(const std::function<QString(int)>& statement, int* newId);
     sql::Status checkSealable(const QString& what, const QString& text) const;
+    sql::Status checkPassword(const QString& password) const;
+    // Runs the statements in one write transaction; the first failure undoes them all.
+    sql::Status runInOneTransaction(const QStringList& statements);
     QString rightKey(int id, const QString& name) const;
     QString logCondition(const LogFilter& filter) const;
 

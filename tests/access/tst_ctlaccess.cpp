@@ -165,7 +165,7 @@ void TestCtlAccess::userAddErrors_data()
                                  << 1 << "Já existe o usuário com o login \"Admin\"";
     QTest::newRow("password too long")
         << QStringList{"--login", "b", "--password", QString(23, 'x'), "--name", "N"} << 1
-        << "A senha tem mais de 22 caracteres.";
+        << "A senha pode ter no máximo 22 caracteres.";
     QTest::newRow("unknown profile")
         << QStringList{"--login", "b", "--password", "x", "--name", "N", "--profile", "7"} << 1
         << "Não existe o perfil 7.";

@@ -46,7 +46,9 @@ private slots:
     void grantMenuItemWithEnclosingItems();
     void grantEverything();
     void logWriterAndFilter();
-    void unsealableTextRefused();
+    void passwordsThatCannotBeStored_data();
+    void passwordsThatCannotBeStored();
+    void unsealableLoginRefused();
 
     void missingDatabase();
     void notADatabase();
@@ -422,14 +424,43 @@ void TestUserStore::logWriterAndFilter()
     QVERIFY(entries.isEmpty());
 }
 
-void TestUserStore::unsealableTextRefused()
+void TestUserStore::passwordsThatCannotBeStored_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message"); // empty: stored
+    QTest::newRow("longest") << QString(22, QLatin1Char('x')) << QString();
+    QTest::newRow("one too long") << QString(23, QLatin1Char('x'))
+                                  << "A senha pode ter no máximo 22 caracteres.";
+    QTest::newRow("not sealable") << "日本"
+                                  << "A senha contém caracteres que não podem ser gravados na "
+                                     "base de usuários.";
+}
+
+void TestUserStore::passwordsThatCannotBeStored()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QVERIFY(m_store->prepare().ok());
+    sql::Status s = m_store->AddUser("ana", password, false, 0, "", "Ana");
+    QCOMPARE(s.message(), message);
+    s = m_store->SetUserPassword(1, password);
+    QCOMPARE(s.message(), message);
+    // The administrator keeps the old password when the new one is refused.
+    TUserDef u;
+    bool found = false;
+    QVERIFY(m_store->checkCredentials("Admin", message.isEmpty() ? password : "tesgo7351", &u,
+                                      &found)
+                .ok());
+    QVERIFY(found);
+}
+
+void TestUserStore::unsealableLoginRefused()
 {
     QVERIFY(m_store->prepare().ok());
-    const sql::Status s = m_store->AddUser("ana", "日本", false, 0, "", "Ana");
-    QVERIFY(!s.ok());
-    QVERIFY(s.message().contains("senha"));
-    QVERIFY(!m_store->SetUserPassword(1, "日本").ok());
-    QVERIFY(!m_store->AddUser("日本", "x", false, 0, "", "Ana").ok());
+    const sql::Status s = m_store->AddUser("日本", "x", false, 0, "", "Ana");
+    QCOMPARE(s.message(), QStringLiteral("O login contém caracteres que não podem ser gravados na "
+                                         "base de usuários."));
+    QVERIFY(!m_store->ChangeUser(1, "日本", true, 0, "", "Admin").ok());
 }
 
 void TestUserStore::missingDatabase()
