@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace ulvex::look {
@@ -149,6 +151,39 @@ QPushButton* columnButton(QWidget* column, QVBoxLayout* layout, const QString& n
     b->setAutoDefault(false);
     layout->addWidget(b);
     return b;
+}
+
+QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<int>& widths)
+{
+    auto* grid = new QTableWidget(0, int(titles.size()), parent);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setHorizontalHeaderLabels(titles);
+    for (int c = 0; c < widths.size(); ++c)
+        grid->setColumnWidth(c, widths[c]);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return grid;
+}
+
+QHBoxLayout* saveCancelRow(QWidget* parent, const QString& saveName, const QString& saveText,
+                           const QString& cancelName, QPushButton** save, QPushButton** cancel)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(14, 6, 14, 0);
+    row->addStretch(1);
+    auto* s = new QPushButton(saveText, parent);
+    s->setObjectName(saveName);
+    s->setDefault(true);
+    auto* c = new QPushButton(QStringLiteral("Cancelar"), parent);
+    c->setObjectName(cancelName);
+    c->setAutoDefault(false);
+    row->addWidget(s);
+    row->addWidget(c);
+    *save = s;
+    *cancel = c;
+    return row;
 }
 
 QPixmap statePixmap(int state)

@@ -4,10 +4,14 @@
 // an icon and a title, the button column, and the small pictures (node
 // states, log levels, login banner).
 
+#include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
+class QHBoxLayout;
 class QPushButton;
+class QTableWidget;
 class QVBoxLayout;
 class QWidget;
 class QLabel;
@@ -25,6 +29,13 @@ QWidget* headerStrip(QWidget* parent, Icon icon, const QString& title, QLabel** 
 QWidget* buttonColumn(QWidget* parent, QVBoxLayout** layout);
 QPushButton* columnButton(QWidget* column, QVBoxLayout* layout, const QString& name,
                           const QString& text);
+
+// The read-only list of a window (`DBGrid1`): whole rows, no row header.
+QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<int>& widths);
+// The save and "Cancelar" buttons of an editor, right-aligned; save is the
+// default button.
+QHBoxLayout* saveCancelRow(QWidget* parent, const QString& saveName, const QString& saveText,
+                           const QString& cancelName, QPushButton** save, QPushButton** cancel);
 
 // Rights-tree node states: 0 blocked, 1 allowed, 2 granted through the profile.
 QPixmap statePixmap(int state);

@@ -45,18 +45,9 @@ TIncPerfil::TIncPerfil(TUserControl& core, const ProfileRow* row, QWidget* paren
     line->addWidget(m_descricao, 1);
     outer->addLayout(line);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(14, 6, 14, 0);
-    buttons->addStretch(1);
-    m_gravar = new QPushButton(QStringLiteral("&Gravar"), this);
-    m_gravar->setObjectName(QStringLiteral("btGravar"));
-    m_gravar->setDefault(true);
-    auto* cancela = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancela->setObjectName(QStringLiteral("btCancela"));
-    cancela->setAutoDefault(false);
-    buttons->addWidget(m_gravar);
-    buttons->addWidget(cancela);
-    outer->addLayout(buttons);
+    QPushButton* cancela = nullptr;
+    outer->addLayout(look::saveCancelRow(this, QStringLiteral("btGravar"), QStringLiteral("&Gravar"),
+                                         QStringLiteral("btCancela"), &m_gravar, &cancela));
 
     connect(m_gravar, &QPushButton::clicked, this, &TIncPerfil::gravar);
     connect(cancela, &QPushButton::clicked, this, &QDialog::reject);
@@ -105,15 +96,8 @@ TCadPerfil::TCadPerfil(TUserControl& core, QWidget* parent) : QDialog(parent), m
     auto* body = new QHBoxLayout;
     body->setContentsMargins(6, 6, 0, 6);
     body->setSpacing(0);
-    m_grid = new QTableWidget(0, 1, this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Perfil")});
-    m_grid->setColumnWidth(0, 274);
+    m_grid = look::listGrid(this, {QStringLiteral("Perfil")}, {274});
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(20);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     body->addWidget(m_grid, 1);
 

@@ -33,18 +33,10 @@ TCadUser::TCadUser(TUserControl& core, QWidget* parent) : QDialog(parent), m_cor
     auto* body = new QHBoxLayout;
     body->setContentsMargins(6, 6, 0, 6);
     body->setSpacing(0);
-    m_grid = new QTableWidget(0, 3, this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setHorizontalHeaderLabels(
-        {QStringLiteral("Nome"), QStringLiteral("Login"), QStringLiteral("Email")});
-    m_grid->setColumnWidth(0, 159);
-    m_grid->setColumnWidth(1, 123);
-    m_grid->setColumnWidth(2, 187);
+    m_grid = look::listGrid(
+        this, {QStringLiteral("Nome"), QStringLiteral("Login"), QStringLiteral("Email")},
+        {159, 123, 187});
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(20);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     body->addWidget(m_grid, 1);

@@ -45,7 +45,7 @@ TIncUser::TIncUser(TUserControl& core, const UserRow* row, QWidget* parent)
         return e;
     };
     m_nome = edit(QStringLiteral("EditNome"), 30);
-    m_login = edit(QStringLiteral("EditLogin"), 30);
+    m_login = edit(QStringLiteral("EditLogin"), UserStore::kMaxLoginLength);
     m_email = edit(QStringLiteral("EditEmail"), 150);
     m_perfil = new QComboBox(this);
     m_perfil->setObjectName(QStringLiteral("ComboPerfil"));
@@ -80,18 +80,9 @@ TIncUser::TIncUser(TUserControl& core, const UserRow* row, QWidget* parent)
     grid->setColumnMinimumWidth(1, 260);
     outer->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(14, 6, 14, 0);
-    buttons->addStretch(1);
-    m_gravar = new QPushButton(QStringLiteral("&Gravar"), this);
-    m_gravar->setObjectName(QStringLiteral("btGravar"));
-    m_gravar->setDefault(true);
-    auto* cancela = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancela->setObjectName(QStringLiteral("btCancela"));
-    cancela->setAutoDefault(false);
-    buttons->addWidget(m_gravar);
-    buttons->addWidget(cancela);
-    outer->addLayout(buttons);
+    QPushButton* cancela = nullptr;
+    outer->addLayout(look::saveCancelRow(this, QStringLiteral("btGravar"), QStringLiteral("&Gravar"),
+                                         QStringLiteral("btCancela"), &m_gravar, &cancela));
 
     connect(limpa, &QToolButton::clicked, this, [this] { m_perfil->setCurrentIndex(-1); });
     connect(m_gravar, &QPushButton::clicked, this, &TIncUser::gravar);

@@ -116,14 +116,16 @@ TLoginWindow::TLoginWindow(TUserControl& core, QWidget* parent) : QDialog(parent
     lbUser->setObjectName(QStringLiteral("LbUsuario"));
     m_user = new QLineEdit(input);
     m_user->setObjectName(QStringLiteral("EditUsuario"));
-    auto* limit = new TypingLimit(m_user, 15);
+    // Typing is limited to what the users table holds, so that every login
+    // and password the administration windows store can be typed here.
+    auto* limit = new TypingLimit(m_user, UserStore::kMaxLoginLength);
     m_user->setValidator(limit);
     lbUser->setBuddy(m_user);
     auto* lbPass = new QLabel(QStringLiteral("Senha : "), input);
     lbPass->setObjectName(QStringLiteral("LbSenha"));
     m_password = new QLineEdit(input);
     m_password->setObjectName(QStringLiteral("EditSenha"));
-    m_password->setMaxLength(10);
+    m_password->setMaxLength(UserStore::kMaxPasswordLength);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     lbPass->setBuddy(m_password);

@@ -21,7 +21,9 @@ QLineEdit* passwordEdit(QWidget* parent, const QString& name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setMaxLength(10);
+    // As long as the users table allows (a current password set by the
+    // administrator may be longer than ten characters).
+    e->setMaxLength(UserStore::kMaxPasswordLength);
     e->setEchoMode(QLineEdit::Password);
     e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     return e;
@@ -63,18 +65,10 @@ TTrocaSenha::TTrocaSenha(TUserControl& core, QWidget* parent) : QDialog(parent),
     }
     outer->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 4, 16, 0);
-    buttons->addStretch(1);
-    auto* grava = new QPushButton(QStringLiteral("&Gravar"), this);
-    grava->setObjectName(QStringLiteral("btGrava"));
-    grava->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("btCancel"));
-    cancel->setAutoDefault(false);
-    buttons->addWidget(grava);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
+    QPushButton* grava = nullptr;
+    QPushButton* cancel = nullptr;
+    outer->addLayout(look::saveCancelRow(this, QStringLiteral("btGrava"), QStringLiteral("&Gravar"),
+                                         QStringLiteral("btCancel"), &grava, &cancel));
     setFixedWidth(320);
 
     connect(grava, &QPushButton::clicked, this, &TTrocaSenha::gravar);

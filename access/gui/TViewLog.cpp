@@ -92,21 +92,14 @@ TViewLog::TViewLog(TUserControl& core, QWidget* parent) : QDialog(parent), m_cor
     for (QPushButton* b : {m_filtro, m_exclui, fecha})
         b->setAutoDefault(false);
 
-    m_grid = new QTableWidget(0, 4, splitter);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Nível"), QStringLiteral("Mensagem"),
-                                       QStringLiteral("Usuário"), QStringLiteral("Data")});
+    m_grid = look::listGrid(splitter,
+                            {QStringLiteral("Nível"), QStringLiteral("Mensagem"),
+                             QStringLiteral("Usuário"), QStringLiteral("Data")},
+                            {48, 352, 130, 107});
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    const int widths[4] = {48, 352, 130, 107};
-    for (int c = 0; c < 4; ++c)
-        m_grid->setColumnWidth(c, widths[c]);
     // The message takes what the window leaves, so the date stays in view.
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setMinimumSectionSize(40);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(20);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setIconSize(QSize(16, 16));
     m_grid->setWordWrap(false);
 
@@ -232,15 +225,24 @@ void TViewLog::excluirLog()
         return;
     m_filtro->setEnabled(false);
     const LogFilter filter = currentFilter();
-    // Errors of the deletion and of its record are ignored: the list shows
-    // what the table then holds.
-    (void)m_core.store().deleteLog(filter);
+    // The list shows what the table then holds. A deletion that failed (a
+    // read-only or locked users database) is said, and leaves no record
+    // claiming it was done.
+    const sql::Status deleted = m_core.store().deleteLog(filter);
     open(filter);
-    (void)m_core.WriteLog(
+    if (!deleted) {
+        dialogs.message(this, QStringLiteral("Error"), deleted.message(),
+                        DialogService::Icon::Error);
+        return;
+    }
+    const sql::Status recorded = m_core.WriteLog(
         QStringLiteral("Deletion of system log done: User = \"%1\" | Date = %2 a %3 | Level <= %4")
             .arg(m_usuario->currentText(), filter.from.toString(kDateTimeFormat),
                  filter.to.toString(kDateTimeFormat), m_nivel->currentText()),
         2);
+    if (!recorded)
+        dialogs.message(this, QStringLiteral("Error"), recorded.message(),
+                        DialogService::Icon::Error);
 }
 
 } // namespace ulvex

@@ -68,9 +68,12 @@ private slots:
     void rightsWindowInitialStates();
     void rightsWindowClicksAndSave();
     void rightsWindowForProfile();
+    void rightsTreeExpandClicks();
 
     void logWindow();
     void logDeletion();
+    void logDeletionOfOneUserOrRefused_data();
+    void logDeletionOfOneUserOrRefused();
 
 private:
     AccessFixture f;
@@ -297,6 +300,13 @@ void TestAdminWindows::setPasswordCommand()
     click(&w, "BtPass"); // cancelled: nothing changes
     QVERIFY(f.core->store().checkCredentials("ana", "a", &u, &found).ok());
     QVERIFY(found);
+    // Longer than the users table holds: said, and nothing changes.
+    f.dialogs.answerInput(QString(23, QLatin1Char('x')));
+    click(&w, "BtPass");
+    QCOMPARE(f.dialogs.last()->title, QStringLiteral("Error"));
+    QCOMPARE(f.dialogs.last()->text, QStringLiteral("A senha pode ter no máximo 22 caracteres."));
+    QVERIFY(f.core->store().checkCredentials("ana", "a", &u, &found).ok());
+    QVERIFY(found);
 }
 
 void TestAdminWindows::profiles()
@@ -455,6 +465,33 @@ void TestAdminWindows::rightsWindowForProfile()
     QVERIFY(own.isEmpty());
 }
 
+void TestAdminWindows::rightsTreeExpandClicks()
+{
+    UserRow ana;
+    bool found = false;
+    QVERIFY(f.core->store().findUserByLogin("ana", &ana, &found).ok());
+    TUserPermis w(*f.core, TUserPermis::Subject::user(ana));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const RightsTree& menu = w.menuTree();
+    QTreeWidget* tree = w.treeMenu();
+    const int node = menu.find("DennciasPendentesRADAR1");
+    QTreeWidgetItem* item = w.itemOf(tree, node);
+    tree->scrollToItem(item);
+    QVERIFY(item->isExpanded());
+    // A click on the node's expand arrow collapses it and changes no state.
+    const QRect r = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(r.left() - tree->indentation() / 2, r.center().y()));
+    QVERIFY(!item->isExpanded());
+    for (int i = 0; i < menu.size(); ++i)
+        QCOMPARE(menu.node(i).state, 0);
+    // A click on its text allows it.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(menu.node(node).state, 1);
+    QCOMPARE(menu.node(menu.find("Cadastro1")).state, 1);
+}
+
 void TestAdminWindows::logWindow()
 {
     QVERIFY(f.core->store().WriteLog(1, "Mensagem do administrador", 2).ok());
@@ -544,6 +581,58 @@ void TestAdminWindows::logDeletion()
     QVERIFY(record.msg.startsWith("Deletion of system log done: User = \"All\" | Date = "));
     QVERIFY(record.msg.endsWith(" | Level <= Normal"));
     QCOMPARE(kept.msg, QStringLiteral("Um"));
+}
+
+void TestAdminWindows::logDeletionOfOneUserOrRefused_data()
+{
+    QTest::addColumn<bool>("refused"); // the database refuses to delete
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("Ana's entries") << false << QStringList{"Do Admin"};
+    QTest::newRow("refused by the database") << true << QStringList{"Da Ana", "Do Admin"};
+}
+
+void TestAdminWindows::logDeletionOfOneUserOrRefused()
+{
+    QFETCH(bool, refused);
+    QFETCH(QStringList, left);
+    if (!haveSqlite3())
+        QSKIP("the stock sqlite3 tool is needed");
+    QVERIFY(f.core->store().WriteLog(1, "Do Admin", 0).ok());
+    QVERIFY(f.core->store().WriteLog(m_ana, "Da Ana", 0).ok());
+    if (refused) {
+        bool ok = false;
+        sqlite3(f.users,
+                "create trigger Guarda before delete on UCLog begin select raise(abort, "
+                "'attempt to write a readonly database'); end;",
+                &ok);
+        QVERIFY(ok);
+    }
+    TViewLog w(*f.core);
+    w.show();
+    auto* usuario = w.findChild<QComboBox*>("ComboUsuario");
+    usuario->setCurrentIndex(usuario->findText("Ana Souza"));
+    f.dialogs.answerQuestion(DialogService::Yes);
+    click(&w, "btexclui");
+    if (refused) {
+        // Said; no record claims a deletion.
+        QCOMPARE(f.dialogs.last()->title, QStringLiteral("Error"));
+        QVERIFY2(f.dialogs.last()->text.contains("somente leitura"),
+                 qPrintable(f.dialogs.last()->text));
+    } else {
+        QCOMPARE(f.dialogs.messages().size(), 0);
+        left.prepend(QStringLiteral("Deletion of system log done: User = \"Ana Souza\""));
+    }
+    LogFilter all;
+    all.from = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    all.to = QDateTime::currentDateTime().addSecs(5);
+    QList<LogEntry> entries;
+    QVERIFY(f.core->store().logEntries(all, &entries).ok());
+    QStringList messages;
+    for (const LogEntry& e : entries)
+        messages.append(e.msg.section(QLatin1String(" | "), 0, 0));
+    messages.sort();
+    left.sort();
+    QCOMPARE(messages, left);
 }
 
 QTEST_MAIN(TestAdminWindows)

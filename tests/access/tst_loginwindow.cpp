@@ -24,6 +24,7 @@ private slots:
     void cancelEndsProgram();
     void databaseErrorIsShown();
     void attemptsLimit();
+    void longestLoginAndPasswordTyped();
 
     void changePassword_data();
     void changePassword();
@@ -61,7 +62,7 @@ void TestLoginWindow::layoutAndNames()
     QVERIFY(!(w.findChild<QPushButton*>("btOK")->focusPolicy() & Qt::TabFocus));
     QVERIFY(w.findChild<QLabel*>("lbEsqueci")->isHidden());
     QLineEdit* senha = w.findChild<QLineEdit*>("EditSenha");
-    QCOMPARE(senha->maxLength(), 10);
+    QCOMPARE(senha->maxLength(), 22);
     QCOMPARE(senha->echoMode(), QLineEdit::Password);
     for (const char* name : {"PTop", "PLeft", "PBottom", "ImgTop", "imgLeft"})
         QVERIFY2(w.findChild<QWidget*>(name), name);
@@ -70,23 +71,24 @@ void TestLoginWindow::layoutAndNames()
 
 void TestLoginWindow::prefilledWithLongOsName()
 {
-    qputenv("USER", "fiscal.regional.sudeste");
+    qputenv("USER", "fiscal.regional.sudeste.anatel.br");
     TLoginWindow w(*f.core);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QLineEdit* user = w.findChild<QLineEdit*>("EditUsuario");
-    QCOMPARE(user->text(), QStringLiteral("fiscal.regional.sudeste"));
+    QCOMPARE(user->text(), QStringLiteral("fiscal.regional.sudeste.anatel.br"));
     QVERIFY(w.findChild<QLineEdit*>("EditSenha")->hasFocus());
-    // Typing is limited to 15 characters; the longer name can be shortened.
+    // Typing is limited to the 30 characters a login has; the longer name
+    // can be shortened.
     user->setFocus();
     user->end(false);
     QTest::keyClicks(user, "x");
-    QCOMPARE(user->text(), QStringLiteral("fiscal.regional.sudeste"));
+    QCOMPARE(user->text(), QStringLiteral("fiscal.regional.sudeste.anatel.br"));
     QTest::keyClick(user, Qt::Key_Backspace);
-    QCOMPARE(user->text(), QStringLiteral("fiscal.regional.sudest"));
+    QCOMPARE(user->text(), QStringLiteral("fiscal.regional.sudeste.anatel.b"));
     user->clear();
-    QTest::keyClicks(user, "abcdefghijklmnopqrst");
-    QCOMPARE(user->text(), QStringLiteral("abcdefghijklmno"));
+    QTest::keyClicks(user, "abcdefghijklmnopqrstuvwxyz0123456789");
+    QCOMPARE(user->text(), QStringLiteral("abcdefghijklmnopqrstuvwxyz0123"));
 }
 
 void TestLoginWindow::enterLogsIn()
@@ -180,6 +182,35 @@ void TestLoginWindow::attemptsLimit()
     QCOMPARE(f.dialogs.last()->text,
              QStringLiteral("2 Tentativas de login inválido. Por motivos de segunça o \rsistema "
                             "será fechado."));
+}
+
+void TestLoginWindow::longestLoginAndPasswordTyped()
+{
+    // Whatever the administration windows can store can be typed here and in
+    // the change-password window.
+    const QString login = QStringLiteral("maria.da.conceicao.albuquerque");
+    const QString password = QStringLiteral("Cx7#pQ2!vB9@kL4$mN8%rT");
+    QCOMPARE(login.size(), UserStore::kMaxLoginLength);
+    QCOMPARE(password.size(), UserStore::kMaxPasswordLength);
+    QVERIFY(f.core->AddUser(login, password, false, 0, "", "Maria").ok());
+    TLoginWindow w(*f.core);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* user = w.findChild<QLineEdit*>("EditUsuario");
+    user->clear();
+    QTest::keyClicks(user, login);
+    QTest::keyClicks(w.findChild<QLineEdit*>("EditSenha"), password);
+    QTest::keyClick(w.findChild<QLineEdit*>("EditSenha"), Qt::Key_Return);
+    QVERIFY(f.core->isLoggedIn());
+    QCOMPARE(f.core->currentUser().UserLogin, login);
+
+    TTrocaSenha change(*f.core);
+    change.show();
+    QTest::keyClicks(change.findChild<QLineEdit*>("EditAtu"), password);
+    QTest::keyClicks(change.findChild<QLineEdit*>("EditNova"), "Hq3zWv");
+    QTest::keyClicks(change.findChild<QLineEdit*>("EditConfirma"), "Hq3zWv");
+    QTest::mouseClick(change.findChild<QPushButton*>("btGrava"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.last()->text, QStringLiteral("Senha alterada com sucesso!"));
 }
 
 void TestLoginWindow::changePassword_data()
