@@ -1033,7 +1033,7 @@ private:
             QVariantList row = {
                 QString::number(number),
                 dmy(d),
-                dmy(d) + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss")),
+                t.toString(QStringLiteral("hh:mm:ss")), // a time of day alone
                 rng.pick(m_p.reasons),
                 rng.pick(m_p.radarStatus),
                 rng.chance(15) ? QVariant(QString::number(number - rng.range(100, 5000))) : QVariant(),
