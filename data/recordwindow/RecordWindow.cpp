@@ -608,6 +608,10 @@ void RecordWindow::showEvent(QShowEvent* event)
             setPanelColor(panel, colorFromBgr(cor));
     }
     if (m_dataset && !m_dataset->isOpen()) {
+        // A search or a sort of an earlier opening may have left the shared
+        // dataset on another statement: the window opens on its whole table.
+        if (!m_consultaBase.isEmpty() && m_dataset->commandText() != m_consultaBase)
+            m_dataset->setCommandText(m_consultaBase);
         sql::Status st = m_dataset->open();
         if (!st)
             m_ctx.fn().Mensagem(st.message());

@@ -9,6 +9,7 @@
 //     class TForm_Cad_PAVD : public RecordWindow {
 //         TForm_Cad_PAVD(AppContext& ctx, QWidget* parent) : RecordWindow(ctx, parent) {
 //             setWindowTitle("Cadastro e Controle de PAVDs.");
+//             setBaseQuery("select * from [CONTROLE PAVDs_RD]");
 //             setDataset(ctx.dm()->DsPavd, "Controle PAVDs_RD");
 //             setTexts({"Entre com Algum Dado da Rádio.", "Esta Aplicação não foi Encontrada.",
 //                       "Você não tem Autorização para Deletar REGISTROS"});
@@ -148,6 +149,9 @@ public:
 protected:
     // Declarations of the concrete window.
     void setDataset(Dataset* dataset, const QString& tabela);
+    // The whole table, as BtnRefreh and the showing of the window open it.
+    // Declare it: by default it is the dataset's statement when it is given,
+    // which a shared dataset may still hold from a search of another window.
     void setBaseQuery(const QString& sql) { m_consultaBase = sql; }
     const QString& baseQuery() const { return m_consultaBase; }
     void setTexts(const RecordWindowTexts& texts) { m_textos = texts; }

@@ -34,6 +34,7 @@ public:
         setObjectName(QStringLiteral("TFrm_Teste"));
         registerInContext(QStringLiteral("TFrm_Teste"));
         setWindowTitle(QStringLiteral("Cadastro de Testes."));
+        setBaseQuery(QStringLiteral("select * from [Teste]"));
         setDataset(ds, QStringLiteral("Teste"));
         setTexts({QStringLiteral("Entre com Algum Dado do Teste."), QStringLiteral("Este Teste não foi Encontrado."),
                   QStringLiteral("Você não tem Autorização para REGISTROS")});
@@ -497,6 +498,22 @@ private slots:
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         if (counter != QLatin1String("1 de 8") && messages.isEmpty())
             QCOMPARE(m_w->sqlFiltro, m_ds->commandText());
+    }
+
+    // The dataset is shared: a search left on it when the window closed is
+    // not what the next opening of the window shows.
+    void reopenedOnTheWholeTable()
+    {
+        openWindow(8);
+        dialogs().answerInput(QStringLiteral("ar"));
+        QTest::mouseClick(m_w->B_Loc, Qt::LeftButton);
+        QCOMPARE(m_w->LReg->text(), QStringLiteral("1 de 2"));
+        m_w->close();
+        QVERIFY(!m_ds->isOpen());
+        m_w = std::make_unique<TFrm_Teste>(m_office->ctx(), m_ds.get());
+        m_w->show();
+        QCOMPARE(m_ds->commandText(), QStringLiteral("select * from [Teste]"));
+        QCOMPARE(m_w->LReg->text(), QStringLiteral("1 de 8"));
     }
 
     void sortingWhileFiltered()
