@@ -213,6 +213,37 @@ private slots:
         QVERIFY(grid.isColumnHidden(1));
         QCOMPARE(grid.columnWidth(0), 120);
     }
+
+    // A click on a row of the grid while a new row is pending: the new row is
+    // dropped (nothing typed) or saved (typed), and the row clicked is current.
+    void clickWhileInserting_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("nothing typed") << QString() << 2;
+        QTest::newRow("typed") << QStringLiteral("Terceiro") << 3;
+    }
+    void clickWhileInserting()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, rows);
+        DBGrid grid;
+        QAbstractItemModelTester tester(grid.datasetModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.setDataset(m_ds.get());
+        grid.resize(500, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(m_ds->insert()); // above "Primeiro": rows new, Primeiro, Segundo
+        if (!typed.isEmpty())
+            QVERIFY(m_ds->setText(QStringLiteral("Nome"), typed));
+        const int col = grid.datasetModel()->columnOf(QStringLiteral("Nome"));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualRect(grid.model()->index(2, col)).center());
+        QCOMPARE(m_ds->state(), DatasetState::Browse);
+        QCOMPARE(m_ds->recordCount(), rows);
+        QCOMPARE(m_ds->text(QStringLiteral("Nome")), QStringLiteral("Segundo"));
+        QCOMPARE(grid.currentIndex().row() + 1, m_ds->recNo());
+    }
 };
 
 QTEST_MAIN(TestDataAware)
