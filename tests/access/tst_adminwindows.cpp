@@ -76,10 +76,26 @@ private slots:
     void logDeletionOfOneUserOrRefused();
 
 private:
+    // The rights window of the user "ana", shown.
+    std::unique_ptr<TUserPermis> anasRights();
+
     AccessFixture f;
     int m_ana = 0;
     int m_profile = 0;
 };
+
+std::unique_ptr<TUserPermis> TestAdminWindows::anasRights()
+{
+    UserRow ana;
+    bool found = false;
+    if (!f.core->store().findUserByLogin("ana", &ana, &found).ok() || !found)
+        return nullptr;
+    auto w = std::make_unique<TUserPermis>(*f.core, TUserPermis::Subject::user(ana));
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    return w;
+}
 
 void TestAdminWindows::init()
 {
@@ -369,69 +385,61 @@ void TestAdminWindows::rightsWindowInitialStates()
     QVERIFY(f.core->GrantRight(m_profile, "Cidades1").ok());
     QVERIFY(f.core->GrantExtraRight(m_profile, "B_Ins", "Frm_Cad_Cid").ok());
     QVERIFY(f.core->GrantExtraRight(m_ana, "B_Del", "Frm_Cad_Cla").ok());
-    UserRow ana;
-    bool found = false;
-    QVERIFY(f.core->store().findUserByLogin("ana", &ana, &found).ok());
-    TUserPermis w(*f.core, TUserPermis::Subject::user(ana));
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Segurança"));
-    QCOMPARE(w.findChild<QLabel*>("LbDescricao")->text(), QStringLiteral("Permissões do Usuário : "));
-    QCOMPARE(w.findChild<QLabel*>("lbUser")->text(), QStringLiteral("ana"));
-    QTabWidget* pages = w.pages();
+    const std::unique_ptr<TUserPermis> w = anasRights();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Segurança"));
+    QCOMPARE(w->findChild<QLabel*>("LbDescricao")->text(), QStringLiteral("Permissões do Usuário : "));
+    QCOMPARE(w->findChild<QLabel*>("lbUser")->text(), QStringLiteral("ana"));
+    QTabWidget* pages = w->pages();
     QCOMPARE(pages->tabText(0), QStringLiteral("Itens do Menu"));
     QCOMPARE(pages->tabText(1), QStringLiteral("Ações"));
     QCOMPARE(pages->tabText(2), QStringLiteral("Controles"));
     QVERIFY(!pages->isTabVisible(1));
     QVERIFY(pages->isTabVisible(2));
-    const RightsTree& menu = w.menuTree();
+    const RightsTree& menu = w->menuTree();
     QCOMPARE(menu.node(menu.find("Cadastro1")).state, 1);
     QCOMPARE(menu.node(menu.find("Cidades1")).state, 2); // the profile's too
     QCOMPARE(menu.node(menu.find("Geral1")).state, 0);
     QCOMPARE(menu.node(menu.find("CadastrodeClandestinasSQL1")).text, QStringLiteral("Clandestinas"));
-    const RightsTree& controls = w.controlTree();
+    const RightsTree& controls = w->controlTree();
     QCOMPARE(controls.node(controls.find("B_Ins", "Frm_Cad_Cid")).state, 2);
     QCOMPARE(controls.node(controls.find("B_Del", "Frm_Cad_Cla")).state, 1);
     // Fully expanded.
-    QVERIFY(w.itemOf(w.treeMenu(), menu.find("Cadastro1"))->isExpanded());
-    render(&w, "rights");
+    QVERIFY(w->itemOf(w->treeMenu(), menu.find("Cadastro1"))->isExpanded());
+    render(w.get(), "rights");
     pages->setCurrentIndex(2);
-    render(&w, "rights-controls");
+    render(w.get(), "rights-controls");
 }
 
 void TestAdminWindows::rightsWindowClicksAndSave()
 {
     QVERIFY(f.core->GrantRight(m_profile, "Geral1").ok());
-    UserRow ana;
-    bool found = false;
-    QVERIFY(f.core->store().findUserByLogin("ana", &ana, &found).ok());
-    TUserPermis w(*f.core, TUserPermis::Subject::user(ana));
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const RightsTree& menu = w.menuTree();
+    const std::unique_ptr<TUserPermis> w = anasRights();
+    QVERIFY(w);
+    const RightsTree& menu = w->menuTree();
     // A click on a submenu's item allows it with its enclosing items.
-    QTreeWidget* tree = w.treeMenu();
-    QTreeWidgetItem* item = w.itemOf(tree, menu.find("ratamentodeDenncias2"));
+    QTreeWidget* tree = w->treeMenu();
+    QTreeWidgetItem* item = w->itemOf(tree, menu.find("ratamentodeDenncias2"));
     tree->scrollToItem(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
     QCOMPARE(menu.node(menu.find("ratamentodeDenncias2")).state, 1);
     QCOMPARE(menu.node(menu.find("DennciasPendentesRADAR1")).state, 1);
     QCOMPARE(menu.node(menu.find("Cadastro1")).state, 1);
     // Space toggles the current node back (blocking its subtree).
-    tree->setCurrentItem(w.itemOf(tree, menu.find("DennciasPendentesRADAR1")));
+    tree->setCurrentItem(w->itemOf(tree, menu.find("DennciasPendentesRADAR1")));
     QTest::keyClick(tree, Qt::Key_Space);
     QCOMPARE(menu.node(menu.find("ratamentodeDenncias2")).state, 0);
     QCOMPARE(menu.node(menu.find("Cadastro1")).state, 1);
     // Liberar on the visible tab: everything below 2; the profile's item stays 2.
-    click(&w, "BtLibera");
+    click(w.get(), "BtLibera");
     QCOMPARE(menu.node(menu.find("Sair2")).state, 1);
     QCOMPARE(menu.node(menu.find("Geral1")).state, 2);
-    QCOMPARE(w.controlTree().allowedNodes().size(), 0);
+    QCOMPARE(w->controlTree().allowedNodes().size(), 0);
     // On the controls tab, one control.
-    w.pages()->setCurrentWidget(w.treeControls());
-    w.clickNode(w.treeControls(), w.controlTree().find("B_Alt", "Frm_Cad_Cid"));
-    click(&w, "BtGrava");
-    QVERIFY(!w.isVisible());
+    w->pages()->setCurrentWidget(w->treeControls());
+    w->clickNode(w->treeControls(), w->controlTree().find("B_Alt", "Frm_Cad_Cid"));
+    click(w.get(), "BtGrava");
+    QVERIFY(!w->isVisible());
     QSet<QString> own, controls;
     QVERIFY(f.core->store().holderRights(m_ana, &own, &controls).ok());
     QCOMPARE(own.size(), menu.size() - 1); // all but the profile's Geral1
@@ -467,16 +475,12 @@ void TestAdminWindows::rightsWindowForProfile()
 
 void TestAdminWindows::rightsTreeExpandClicks()
 {
-    UserRow ana;
-    bool found = false;
-    QVERIFY(f.core->store().findUserByLogin("ana", &ana, &found).ok());
-    TUserPermis w(*f.core, TUserPermis::Subject::user(ana));
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const RightsTree& menu = w.menuTree();
-    QTreeWidget* tree = w.treeMenu();
+    const std::unique_ptr<TUserPermis> w = anasRights();
+    QVERIFY(w);
+    const RightsTree& menu = w->menuTree();
+    QTreeWidget* tree = w->treeMenu();
     const int node = menu.find("DennciasPendentesRADAR1");
-    QTreeWidgetItem* item = w.itemOf(tree, node);
+    QTreeWidgetItem* item = w->itemOf(tree, node);
     tree->scrollToItem(item);
     QVERIFY(item->isExpanded());
     // A click on the node's expand arrow collapses it and changes no state.
