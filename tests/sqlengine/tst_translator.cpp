@@ -458,6 +458,10 @@ void TranslatorTest::rows_data()
     QTest::newRow("a moved date in a text")
         << QStringLiteral("select Pasta & ' ' & [Data de Abertura] + 1 from [Cadastro de Clandestinas] where Contador = 1")
         << QStringList() << QStringList{"1/2006 06/03/2006"};
+    QTest::newRow("a missing date stays missing")
+        << QStringLiteral("select [Data Ofício de Finalização] + 1, [Data Ofício de Finalização] - [Data de Nova Denúncia] "
+                          "from [Clan_Novas Denúncias] where ID = 1")
+        << QStringList() << QStringList{"|"};
     QTest::newRow("number of days as a parameter")
         << QStringLiteral("select [Data de Abertura] + :n from [Cadastro de Clandestinas] where Contador = 1")
         << QStringList{"n=10"} << QStringList{"15/03/2006"};
