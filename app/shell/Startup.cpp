@@ -65,8 +65,7 @@ void Startup::start(const QStringList& arguments)
 
     // 4. The main window.
     progress(QStringLiteral("Abrindo a janela principal..."));
-    m_main = std::make_unique<TFormPrin>(*m_ctx);
-    m_main->setConfigurationStep([this](QWidget* parent) { runConfiguration(parent); });
+    m_main = std::make_unique<TFormPrin>(*m_ctx, [this](QWidget* parent) { runConfiguration(parent); });
     // 5. Windows that live for the run, commands and the access layer.
     if (m_hooks.mainWindowCreated)
         m_hooks.mainWindowCreated(*this, *m_main);

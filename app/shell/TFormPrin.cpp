@@ -94,7 +94,10 @@ QString usersPathError() { return QStringLiteral("Erro ao Ler Base de Usuários"
 
 } // namespace
 
-TFormPrin::TFormPrin(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
+TFormPrin::TFormPrin(AppContext& ctx, QWidget* parent) : TFormPrin(ctx, ConfigurationStep(), parent) {}
+
+TFormPrin::TFormPrin(AppContext& ctx, ConfigurationStep configure, QWidget* parent)
+    : QMainWindow(parent), m_ctx(ctx), m_configure(std::move(configure))
 {
     setObjectName(QStringLiteral("FormPrin"));
     setWindowTitle(QString::fromUtf8(kCaption));

@@ -35,7 +35,15 @@ class TFormPrin : public QMainWindow {
 public:
     static constexpr const char* kCaption = "Controle de Emissoras Não Outorgadas.";
 
+    // ---- configuration step
+    // Runs the configuration dialog modally over `parent`. Default: the
+    // TFrm_Config dialog.
+    using ConfigurationStep = std::function<void(QWidget* parent)>;
+
     explicit TFormPrin(AppContext& ctx, QWidget* parent = nullptr);
+    // `configure` is the configuration step from the start, also for the
+    // fallback of the creation steps (users database not set).
+    TFormPrin(AppContext& ctx, ConfigurationStep configure, QWidget* parent = nullptr);
     ~TFormPrin() override;
 
     AppContext& context() const { return m_ctx; }
@@ -66,10 +74,6 @@ public:
     using FolderCoverHandler = std::function<bool(const QString& pasta)>;
     void setFolderCoverHandler(FolderCoverHandler handler);
 
-    // ---- configuration step
-    // Runs the configuration dialog modally over `parent`. Default: the
-    // TFrm_Config dialog.
-    using ConfigurationStep = std::function<void(QWidget* parent)>;
     void setConfigurationStep(ConfigurationStep step);
     void runConfiguration();
 

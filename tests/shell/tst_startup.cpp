@@ -194,6 +194,31 @@ private slots:
         QVERIFY(startup.mainWindow());
     }
 
+    void usersDatabaseNotSet()
+    {
+        // The main window's creation steps fall back on the start's own
+        // configuration step, with the splash out of the dialog's way.
+        makeOffice();
+        SettingsStore(settings).removeValue(QString::fromLatin1(kChave), QStringLiteral("CUser"));
+        const QString typed = dir->filePath(QStringLiteral("acesso.db"));
+        ScriptedDialogService dialogs;
+        Startup startup(&dialogs);
+        int configured = 0;
+        bool splashInTheWay = true;
+        startup.hooks().configure = [&](AppContext& ctx, QWidget*) {
+            ++configured;
+            splashInTheWay = startup.splash() && startup.splash()->isVisible();
+            ctx.fn().Grava_Registro(QString::fromLatin1(kChave), QStringLiteral("CUser"), typed, -1);
+        };
+        startup.start({QStringLiteral("ulvex")});
+        QCOMPARE(configured, 1);
+        QVERIFY(!splashInTheWay);
+        QVERIFY(startup.splash()->isVisible());
+        QVERIFY(startup.mainWindow());
+        QCOMPARE(startup.mainWindow()->usersDatabasePath(), typed);
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+
     void hooksRunInOrder()
     {
         makeOffice();
