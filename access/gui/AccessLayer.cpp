@@ -3,9 +3,11 @@
 #include "access/gui/MenuRights.h"
 #include "access/gui/TCadPerfil.h"
 #include "access/gui/TCadUser.h"
+#include "access/gui/TIncUser.h"
 #include "access/gui/TLoginWindow.h"
 #include "access/gui/TTrocaSenha.h"
 #include "access/gui/TUCControls.h"
+#include "access/gui/TUserPermis.h"
 #include "access/gui/TViewLog.h"
 #include "app/core/AppContext.h"
 
@@ -49,8 +51,24 @@ QWidget* AccessLayer::parentWindow() const
     return m_core.context().mainWindow();
 }
 
+// The administration windows are not under rights: a log-off (say, after the
+// idle time) closes them, so the next user never finds one open.
+void AccessLayer::closeOwnWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (!w->isVisible())
+            continue;
+        if (qobject_cast<TCadUser*>(w) || qobject_cast<TIncUser*>(w) || qobject_cast<TCadPerfil*>(w)
+            || qobject_cast<TIncPerfil*>(w) || qobject_cast<TUserPermis*>(w)
+            || qobject_cast<TTrocaSenha*>(w) || qobject_cast<TViewLog*>(w))
+            static_cast<QDialog*>(w)->reject();
+    }
+}
+
 bool AccessLayer::login(TUserControl& core)
 {
+    closeOwnWindows();
     TLoginWindow window(core, parentWindow());
     window.exec();
     return !window.cancelled() && core.isLoggedIn();

@@ -58,6 +58,7 @@ public:
 
 private:
     QWidget* parentWindow() const;
+    void closeOwnWindows();
 
     TUserControl& m_core;
     // Null once the core is being destroyed (the layer is its child).

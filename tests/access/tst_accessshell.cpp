@@ -52,6 +52,7 @@ private slots:
     void logoffLocksWindowsAndChangesUser();
     void securityItemsOpenTheWindows();
     void idleWatcherThroughTheApplication();
+    void logoffClosesTheAdministrationWindows();
 
 private:
     // Shows the main window and logs in through the login window.
@@ -228,6 +229,32 @@ void TestAccessShell::idleWatcherThroughTheApplication()
     QCOMPARE(m_terminated, 1);
     for (QAction* a : m_main->menuItems())
         QVERIFY(!a->isEnabled());
+}
+
+void TestAccessShell::logoffClosesTheAdministrationWindows()
+{
+    start("Admin", "tesgo7351");
+    QTRY_VERIFY(m_core->isLoggedIn());
+    // The users window is open when the idle time runs out: the next user
+    // logs in and does not find it.
+    bool usersOpenAfterLogin = false;
+    whenModal<TCadUser>([&](TCadUser*) {
+        whenModal<TLoginWindow>([&](TLoginWindow* w) {
+            loginWith(w, "Admin", "tesgo7351");
+            QTimer::singleShot(200, [&] {
+                if (auto* users = qobject_cast<TCadUser*>(QApplication::activeModalWidget())) {
+                    usersOpenAfterLogin = true;
+                    users->reject();
+                }
+            });
+        });
+        m_core->idle()->stop();
+        m_core->idle()->tick(); // no activity marked: log-off
+    });
+    m_main->menuItem("ControledeUsurios1")->trigger();
+    QTest::qWait(300);
+    QVERIFY(!usersOpenAfterLogin);
+    QVERIFY(m_core->isLoggedIn());
 }
 
 QTEST_MAIN(TestAccessShell)
