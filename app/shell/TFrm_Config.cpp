@@ -1,5 +1,7 @@
 #include "app/shell/TFrm_Config.h"
 
+#include "access/core/UserControl.h"
+
 #include "app/core/AppContext.h"
 #include "app/core/Colors.h"
 #include "app/core/Config.h"
@@ -100,6 +102,7 @@ TFrm_Config::TFrm_Config(AppContext& ctx, QWidget* parent) : QDialog(parent), m_
                                                     QStringLiteral("CUser"))));
 
     m_ctx.registerWindow(QStringLiteral("TFrm_Config"), this);
+    attachRights(m_ctx, this, QStringLiteral("Frm_Config"), naDisabled);
 }
 
 TFrm_Config::~TFrm_Config()

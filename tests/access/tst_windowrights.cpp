@@ -9,6 +9,7 @@
 #include "access/gui/TUCControls.h"
 #include "registry/TFrm_Cad_Cid.h"
 #include "registry/TFrm_Cad_Cla.h"
+#include "app/shell/TFrm_Config.h"
 #include "tests/datamodule/OfficeFixture.h"
 
 #include <QAction>
@@ -81,6 +82,7 @@ private slots:
     void appliersLeaveWithTheirWindow();
     void citiesWindow();
     void registryWindow();
+    void configurationDialog();
 
 private:
     std::unique_ptr<OfficeFixture> m_office;
@@ -225,6 +227,18 @@ void TestWindowRights::registryWindow()
     QVERIFY(correcoes);
     QVERIFY(!correcoes->menuAction()->isEnabled());
     QVERIFY(correcoes->menuAction()->isVisible());
+}
+
+void TestWindowRights::configurationDialog()
+{
+    QVERIFY(m_core->GrantExtraRight(m_user, "E_Banco", "Frm_Config").ok());
+    QVERIFY(m_core->CheckCredentials("ana", "k7Lp2"));
+    TFrm_Config w(m_office->ctx());
+    w.show();
+    QVERIFY(TUCControls::of(&w));
+    QVERIFY(w.findChild<QLineEdit*>("E_Banco")->isEnabled());
+    QVERIFY(!w.findChild<QLineEdit*>("E_Acesso")->isEnabled());
+    QVERIFY(w.findChild<QLineEdit*>("E_Acesso")->isVisible()); // naDisabled
 }
 
 QTEST_MAIN(TestWindowRights)
