@@ -405,8 +405,8 @@ void TFrm_Cad_Cid::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    const int cor = m_ctx.config().colour(QStringLiteral("Frm_Cad_Cid_Painel_Dados"));
-    setPanelColor(Painel_Dados, colorFromBgr(cor != 101 ? cor : kCorDados));
+    setPanelColor(Painel_Dados,
+                  colorFromBgr(m_ctx.config().colour(QStringLiteral("Frm_Cad_Cid_Painel_Dados"))));
     if (TDM1* dm = m_ctx.dm())
         dm->Abre_Municipios();
     limpa();

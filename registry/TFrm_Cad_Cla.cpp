@@ -41,7 +41,6 @@ namespace ulvex {
 
 namespace {
 
-constexpr qint32 kCorDadosPadrao = 0xC0DCC0;
 constexpr qint32 kVermelho = 0x0000FF;
 
 TFrm_Cad_Cla::SearchOpener& searchOpener()
@@ -319,8 +318,8 @@ void TFrm_Cad_Cla::showEvent(QShowEvent* event)
     if (m_ctx.shared().Tela_Ativa != QLatin1String(kTela))
         m_telaAnterior = m_ctx.shared().Tela_Ativa;
     m_ctx.shared().Tela_Ativa = QString::fromLatin1(kTela);
-    const int cor = m_ctx.config().colour(QStringLiteral("Frm_Cad_Cla_Painel_Dados"));
-    setPanelColor(Painel_Dados, colorFromBgr(cor != 101 ? cor : kCorDadosPadrao));
+    setPanelColor(Painel_Dados,
+                  colorFromBgr(m_ctx.config().colour(QStringLiteral("Frm_Cad_Cla_Painel_Dados"))));
 
     P_Loc->setEnabled(false);
     P_Loc->hide();

@@ -24,7 +24,6 @@ namespace ulvex {
 
 namespace {
 
-constexpr qint32 kCorDadosPadrao = 0xC0DCC0;
 constexpr qint32 kCorConf = 0xF0CAA6;
 
 const QString kFinalizacao = QStringLiteral("Data Ofício de Finalização");
@@ -77,8 +76,8 @@ TFrm_His_Data::TFrm_His_Data(AppContext& ctx, TFrm_Cad_Cla& registro, QWidget* p
 
     Painel_Dados = new QWidget(this);
     Painel_Dados->setObjectName(QStringLiteral("Painel_Dados"));
-    const int cor = ctx.config().colour(QStringLiteral("Frm_His_Data_Painel_His"));
-    setPanelColor(Painel_Dados, colorFromBgr(cor != 101 ? cor : kCorDadosPadrao));
+    setPanelColor(Painel_Dados,
+                  colorFromBgr(ctx.config().colour(QStringLiteral("Frm_His_Data_Painel_His"))));
     root->addWidget(Painel_Dados, 1);
 
     LData = new QLabel(QStringLiteral("Data:"), Painel_Dados);

@@ -602,10 +602,11 @@ void RecordWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    // The stored colour is applied as it is, also 101 (a dark red) when the
+    // setting is missing, as every window does.
     for (const auto& [setting, panel] : m_cores) {
-        const int cor = m_ctx.config().colour(setting);
-        if (panel && cor != 101)
-            setPanelColor(panel, colorFromBgr(cor));
+        if (panel)
+            setPanelColor(panel, colorFromBgr(m_ctx.config().colour(setting)));
     }
     if (m_dataset && !m_dataset->isOpen()) {
         // A search or a sort of an earlier opening may have left the shared

@@ -222,7 +222,8 @@ private slots:
                                     m_w->B_Alt, m_w->B_Loc, m_w->BtnFiltrar, m_w->B_Del, m_w->BtnRefreh, m_w->B_sai};
         for (int i = 1; i < order.size(); ++i)
             QVERIFY2(order[i - 1]->x() < order[i]->x(), qPrintable(order[i]->objectName()));
-        QCOMPARE(m_w->Painel_Dados->palette().color(QPalette::Window), colorFromBgr(12639424));
+        // The test window's colour setting is missing: it reads 101, applied as it is.
+        QCOMPARE(m_w->Painel_Dados->palette().color(QPalette::Window), QColor(101, 0, 0));
         QCOMPARE(m_w->Painel_Conf->palette().color(QPalette::Window), colorFromBgr(255));
         QCOMPARE(m_w->Painel_Nav->palette().color(QPalette::Window), colorFromBgr(15780518));
         QCOMPARE(m_w->Panel1->palette().color(QPalette::Window), colorFromBgr(8421376));
