@@ -11,6 +11,7 @@
 // Times are the best of several runs, as wall time and processor time: the
 // machine is shared, and processor time is the steadier of the two.
 
+#include "bench/common/BenchOffice.h"
 #include "app/core/AppContext.h"
 #include "app/core/Config.h"
 #include "app/core/ScriptedDialogService.h"
@@ -122,44 +123,7 @@ Timing sqlite3Time(const QString& file, const QString& statement)
     return bestOf(runs);
 }
 
-QString quickSearchForTool(const sql::Catalog& catalog, const QString& text)
-{
-    const sql::TableInfo* t = catalog.table(QStringLiteral("Cadastro de Clandestinas"));
-    QStringList terms;
-    for (const sql::ColumnInfo& c : t->columns) {
-        if (c.name == QLatin1String("Data de Abertura") || c.name == QLatin1String("Ação Judicial")
-            || c.name == QLatin1String("Deslacre"))
-            continue;
-        terms << QStringLiteral("(\"%1\" LIKE '%%2%')").arg(c.name, text);
-    }
-    return QStringLiteral("SELECT DISTINCT * FROM \"Cadastro de Clandestinas\" WHERE ")
-           + terms.join(QLatin1String(" OR "));
-}
 
-bool makeOffice(const QString& file, int cases)
-{
-    if (QFile::exists(file))
-        return true;
-    QElapsedTimer t;
-    t.start();
-    sql::Status st;
-    sql::OpenOptions o;
-    o.create = true;
-    auto db = sql::Database::open(file, o, &st);
-    if (!db || !(st = Schema::create(*db))) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(st.message()));
-        return false;
-    }
-    DemoOptions demo;
-    demo.cases = cases;
-    demo.childrenPerCase = 5;
-    if (!(st = DemoOffice::fill(*db, demo))) {
-        std::fprintf(stderr, "sample office: %s\n", qPrintable(st.message()));
-        return false;
-    }
-    std::printf("built %d cases (%d child rows) in %.1f s\n", cases, cases * 5, double(t.elapsed()) / 1000.0);
-    return true;
-}
 
 struct Figures {
     qint64 count = 0;
@@ -281,7 +245,7 @@ Figures measure(const QString& file, const QString& folder, bool withTool)
                 grid.viewport()->repaint();
             });
             if (withTool)
-                other << sqlite3Once(file, quickSearchForTool(dm.database()->catalog(), text));
+                other << sqlite3Once(file, bench::quickSearchForTool(dm.database()->catalog(), text));
         }
         *tool = bestOf(other);
         return bestOf(ours);
@@ -345,7 +309,7 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     const QString bigFile = folder + QStringLiteral("/office-%1.db").arg(cases);
     const QString smallFile = folder + QStringLiteral("/office-%1.db").arg(small);
-    if (!makeOffice(bigFile, cases) || !makeOffice(smallFile, small))
+    if (!bench::makeOffice(bigFile, cases) || !bench::makeOffice(smallFile, small))
         return 1;
 
     // The large office first: the small one's freed memory would hide growth.

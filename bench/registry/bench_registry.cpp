@@ -9,6 +9,7 @@
 // The database is kept in FOLDER (default: the temporary folder) and reused
 // by the next run.
 
+#include "bench/common/BenchOffice.h"
 #include "registry/TFrm_Cad_Cla.h"
 
 #include "app/core/AppContext.h"
@@ -96,38 +97,6 @@ QString q(const QString& v)
     return sql::quote(v);
 }
 
-bool makeOffice(const QString& file, int cases)
-{
-    if (QFile::exists(file))
-        return true;
-    QElapsedTimer t;
-    t.start();
-    const QString partial = file + QStringLiteral(".part");
-    QFile::remove(partial);
-    sql::Status st;
-    sql::OpenOptions o;
-    o.create = true;
-    {
-        auto db = sql::Database::open(partial, o, &st);
-        if (!db || !(st = Schema::create(*db))) {
-            std::fprintf(stderr, "schema: %s\n", qPrintable(st.message()));
-            return false;
-        }
-        DemoOptions demo;
-        demo.cases = cases;
-        demo.childrenPerCase = 5;
-        if (!(st = DemoOffice::fill(*db, demo))) {
-            std::fprintf(stderr, "sample office: %s\n", qPrintable(st.message()));
-            return false;
-        }
-    }
-    QFile::remove(partial + QStringLiteral("-wal"));
-    QFile::remove(partial + QStringLiteral("-shm"));
-    if (!QFile::rename(partial, file))
-        return false;
-    std::printf("built %d cases (%d child rows) in %.1f s\n", cases, cases * 5, double(t.elapsed()) / 1000.0);
-    return true;
-}
 
 // The statements showing one case runs, as the stock tool reads them: the
 // seven related-record queries (the criterion, the city name and the prior
@@ -153,19 +122,6 @@ QString statementsOfACase(const QString& pasta)
     return s.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString quickSearchForTool(const sql::Catalog& catalog, const QString& text)
-{
-    const sql::TableInfo* t = catalog.table(QStringLiteral("Cadastro de Clandestinas"));
-    QStringList terms;
-    for (const sql::ColumnInfo& c : t->columns) {
-        if (c.name == QLatin1String("Data de Abertura") || c.name == QLatin1String("Ação Judicial")
-            || c.name == QLatin1String("Deslacre"))
-            continue;
-        terms << QStringLiteral("(\"%1\" LIKE '%%2%')").arg(c.name, text);
-    }
-    return QStringLiteral("SELECT DISTINCT * FROM \"Cadastro de Clandestinas\" WHERE ")
-           + terms.join(QLatin1String(" OR ")) + QLatin1Char(';');
-}
 
 } // namespace
 
@@ -188,7 +144,7 @@ int main(int argc, char** argv)
     const QString folder = parser.value(QStringLiteral("dir"));
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("/bench-registro-%1.db").arg(cases);
-    if (!makeOffice(file, cases))
+    if (!bench::makeOffice(file, cases))
         return 1;
 
     const QString settings = folder + QStringLiteral("/bench-registro.reg");
@@ -329,7 +285,7 @@ int main(int argc, char** argv)
         busca << ms(t);
         achados = ulvex->recordCount();
     }
-    const double buscaTool = sqlite3Ms(file, quickSearchForTool(db.catalog(), padrao));
+    const double buscaTool = sqlite3Ms(file, bench::quickSearchForTool(db.catalog(), padrao));
     std::printf("\nquick search \"São José\" (pattern %s, every column, %lld found):\n", qPrintable(padrao), achados);
     std::printf("  window %.1f ms (search, result shown, first case loaded); stock sqlite3 %.1f ms; ratio %.2f\n",
                 best(busca), buscaTool, buscaTool > 0 ? best(busca) / buscaTool : 0.0);
