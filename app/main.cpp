@@ -1,8 +1,7 @@
 // Ulvex: the case register of unlicensed broadcast stations.
 
-#include "access/gui/AccessLayer.h"
+#include "app/program/Program.h"
 #include "app/shell/Startup.h"
-#include "registry/Instalacao.h"
 
 #include <QApplication>
 
@@ -10,10 +9,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ulvex::Startup startup;
-    // Windows, the access layer and the data module plug in through
-    // startup.hooks() here.
-    ulvex::instalarCadastro(startup);
-    ulvex::installAccessLayer(startup);
+    ulvex::assembleProgram(startup);
     startup.start(QApplication::arguments());
     return startup.exec();
 }

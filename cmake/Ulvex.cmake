@@ -2,6 +2,9 @@
 
 set(ULVEX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wcast-align -Woverloaded-virtual -Wno-unused-parameter)
+if(ULVEX_WERROR)
+  list(APPEND ULVEX_WARNINGS -Werror)
+endif()
 
 # ulvex_library(NAME <target> SOURCES ... LIBS ...)
 function(ulvex_library)
@@ -19,7 +22,7 @@ function(ulvex_test)
   add_executable(${U_NAME} ${U_SOURCES})
   target_compile_options(${U_NAME} PRIVATE ${ULVEX_WARNINGS})
   target_include_directories(${U_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${U_NAME} PRIVATE Qt6::Test ${U_LIBS})
+  target_link_libraries(${U_NAME} PRIVATE Qt6::Test ulvex_testsupport ${U_LIBS})
   target_compile_definitions(${U_NAME} PRIVATE
       ULVEX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
       ULVEX_BIN_DIR="${CMAKE_BINARY_DIR}")

@@ -3,7 +3,7 @@
 #include "ctl/Ctl.h"
 
 #include "access/core/AccessSetup.h"
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "data/core/Office.h"
 
 #include <QCommandLineParser>

@@ -2,7 +2,7 @@
 
 #include "ctl/Ctl.h"
 
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "ctl/Ctl.h"
 
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 #include "sqlengine/Database.h"
 
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 #include "ctl/Ctl.h"
 
-#include "app/core/SettingsStore.h"
-#include "app/core/Version.h"
+#include "core/SettingsStore.h"
+#include "core/Version.h"
 
 #include <QCommandLineParser>
 

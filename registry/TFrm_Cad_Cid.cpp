@@ -2,16 +2,16 @@
 
 #include "access/core/UserControl.h"
 #include "data/module/TDM1.h"
-#include "data/recordwindow/Botoes.h"
-#include "data/recordwindow/KeyPreview.h"
-#include "data/recordwindow/RecordWindow.h"
+#include "dataui/recordwindow/Botoes.h"
+#include "dataui/recordwindow/KeyPreview.h"
+#include "dataui/recordwindow/RecordWindow.h"
 #include "widgets/PanelColor.h"
-#include "widgets/dataaware/DBGrid.h"
+#include "dataui/dataaware/DBGrid.h"
 
-#include "app/core/AppContext.h"
-#include "app/core/Colors.h"
-#include "app/core/DialogService.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "core/Colors.h"
+#include "core/DialogService.h"
+#include "core/UFunction.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

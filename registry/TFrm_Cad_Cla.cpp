@@ -4,16 +4,16 @@
 #include "registry/TFrm_Cad_Cla.h"
 
 #include "access/core/UserControl.h"
-#include "data/recordwindow/KeyPreview.h"
+#include "dataui/recordwindow/KeyPreview.h"
 #include "widgets/PanelColor.h"
-#include "widgets/dataaware/DBControls.h"
-#include "widgets/dataaware/DBGrid.h"
+#include "dataui/dataaware/DBControls.h"
+#include "dataui/dataaware/DBGrid.h"
 
-#include "app/core/AppContext.h"
-#include "app/core/Colors.h"
-#include "app/core/DialogService.h"
-#include "app/core/UFunction.h"
-#include "app/core/Windows1252.h"
+#include "core/AppContext.h"
+#include "core/Colors.h"
+#include "core/DialogService.h"
+#include "core/UFunction.h"
+#include "core/Windows1252.h"
 
 #include <QAction>
 #include <QApplication>

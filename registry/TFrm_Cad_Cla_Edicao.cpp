@@ -2,11 +2,11 @@
 
 #include "registry/TFrm_Cad_Cla.h"
 
-#include "widgets/dataaware/DBControls.h"
+#include "dataui/dataaware/DBControls.h"
 
-#include "app/core/AppContext.h"
-#include "app/core/DialogService.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "core/DialogService.h"
+#include "core/UFunction.h"
 
 #include <QApplication>
 #include <QCheckBox>

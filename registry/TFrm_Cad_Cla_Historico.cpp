@@ -5,10 +5,10 @@
 #include "registry/TFrm_Cad_Cla.h"
 
 #include "registry/TFrm_His_Data.h"
-#include "widgets/dataaware/DBGrid.h"
+#include "dataui/dataaware/DBGrid.h"
 
-#include "app/core/AppContext.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "core/UFunction.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,10 +3,10 @@
 #include "registry/TFrm_Cad_Cla.h"
 
 #include "widgets/PanelColor.h"
-#include "widgets/dataaware/DBControls.h"
-#include "widgets/dataaware/DBGrid.h"
+#include "dataui/dataaware/DBControls.h"
+#include "dataui/dataaware/DBGrid.h"
 
-#include "app/core/Colors.h"
+#include "core/Colors.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,12 +4,12 @@
 
 #include "access/core/UserControl.h"
 #include "widgets/PanelColor.h"
-#include "widgets/dataaware/DBGrid.h"
+#include "dataui/dataaware/DBGrid.h"
 
-#include "app/core/AppContext.h"
-#include "app/core/Colors.h"
-#include "app/core/DialogService.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "core/Colors.h"
+#include "core/DialogService.h"
+#include "core/UFunction.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

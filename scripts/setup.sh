@@ -29,7 +29,9 @@ fi
 
 build=${ULVEX_BUILD_DIR:-build}
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  werror=OFF
+  [ "$mode" = test ] && werror=ON
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DULVEX_WERROR=$werror
 fi
 cmake --build "$build" -j "$(nproc)"
 

@@ -4,7 +4,7 @@
 // standard file, colour, font and printer dialogs and the print preview,
 // all shown modally over the given parent.
 
-#include "app/core/DialogService.h"
+#include "core/DialogService.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 #include "access/core/MainMenu.h"
 #include "access/core/UserControl.h"
 #include "access/core/UserStore.h"
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 #include "data/core/Office.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "access/core/Seal.h"
 
-#include "app/core/Windows1252.h"
+#include "core/Windows1252.h"
 
 namespace ulvex {
 

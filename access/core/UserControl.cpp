@@ -1,10 +1,10 @@
 #include "access/core/UserControl.h"
 
 #include "access/core/AccessSetup.h"
-#include "app/core/AppContext.h"
-#include "app/core/DialogService.h"
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "core/DialogService.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 
 #include <QCoreApplication>
 

@@ -9,7 +9,7 @@
 #include "access/gui/TUCControls.h"
 #include "access/gui/TUserPermis.h"
 #include "access/gui/TViewLog.h"
-#include "app/core/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QApplication>
 #include <QMenuBar>

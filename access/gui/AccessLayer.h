@@ -9,7 +9,7 @@
 //     layer->bindMenuItems(binder);     // "Cadastro de Usuários", ...
 //     connect(..., core, &TUserControl::BeginLogin);
 //
-// installAccessLayer(TFormPrin&) does all of it for the main window.
+// The program's assembly (app/program) does all of it for the main window.
 
 #include "access/core/UserControl.h"
 
@@ -24,8 +24,6 @@ class QWidget;
 namespace ulvex {
 
 class MenuBarRights;
-class Startup;
-class TFormPrin;
 class TUCIdleFilter;
 
 class AccessLayer : public QObject, public AccessUi {
@@ -67,17 +65,5 @@ private:
     TUCIdleFilter* m_filter = nullptr;
     std::function<void()> m_terminate;
 };
-
-// Puts the main window under the access layer: the core on the main
-// window's users connection, the login when the window is first shown, the
-// status bar after each login, "Fazer Logoff", the main menu and the
-// window's own controls (naInvisible). Returns the core (a child of the
-// window).
-TUserControl* installAccessLayer(TFormPrin& formPrin);
-
-// The same through the program's entry sequence (chained after the hooks
-// already set); a first start's new users database gets its tables and the
-// administrator with every right (the sample office).
-void installAccessLayer(Startup& startup);
 
 } // namespace ulvex

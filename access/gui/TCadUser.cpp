@@ -4,8 +4,8 @@
 #include "access/gui/AccessLook.h"
 #include "access/gui/TIncUser.h"
 #include "access/gui/TUserPermis.h"
-#include "app/core/AppContext.h"
-#include "app/core/DialogService.h"
+#include "core/AppContext.h"
+#include "core/DialogService.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "access/core/UserControl.h"
 #include "access/gui/AccessLook.h"
-#include "app/core/AppContext.h"
-#include "app/core/DialogService.h"
+#include "core/AppContext.h"
+#include "core/DialogService.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -3,8 +3,8 @@
 #include "access/core/MainMenu.h"
 #include "access/core/UserControl.h"
 #include "access/gui/AccessLook.h"
-#include "app/core/AppContext.h"
-#include "app/core/DialogService.h"
+#include "core/AppContext.h"
+#include "core/DialogService.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #include "app/shell/Startup.h"
 
-#include "app/core/AppContext.h"
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 #include "app/shell/ShellPictures.h"
 #include "app/shell/TFormPrin.h"
 #include "app/shell/TFrm_Config.h"

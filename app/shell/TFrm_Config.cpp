@@ -2,11 +2,11 @@
 
 #include "access/core/UserControl.h"
 
-#include "app/core/AppContext.h"
-#include "app/core/Colors.h"
-#include "app/core/Config.h"
-#include "app/core/DialogService.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "core/Colors.h"
+#include "core/Config.h"
+#include "core/DialogService.h"
+#include "core/UFunction.h"
 #include "widgets/PanelColor.h"
 
 #include <QFileInfo>

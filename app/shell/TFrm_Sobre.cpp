@@ -1,9 +1,9 @@
 #include "app/shell/TFrm_Sobre.h"
 
-#include "app/core/AppContext.h"
-#include "app/core/Colors.h"
-#include "app/core/Config.h"
-#include "app/core/Version.h"
+#include "core/AppContext.h"
+#include "core/Colors.h"
+#include "core/Config.h"
+#include "core/Version.h"
 #include "app/shell/ShellPictures.h"
 #include "widgets/PanelColor.h"
 #include "widgets/PictureBox.h"

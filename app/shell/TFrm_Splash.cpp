@@ -1,6 +1,6 @@
 #include "app/shell/TFrm_Splash.h"
 
-#include "app/core/Colors.h"
+#include "core/Colors.h"
 #include "app/shell/ShellPictures.h"
 #include "widgets/PanelColor.h"
 #include "widgets/PictureBox.h"

@@ -12,15 +12,15 @@
 // machine is shared, and processor time is the steadier of the two.
 
 #include "bench/common/BenchOffice.h"
-#include "app/core/AppContext.h"
-#include "app/core/Config.h"
-#include "app/core/ScriptedDialogService.h"
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "core/Config.h"
+#include "tests/support/ScriptedDialogService.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 #include "data/core/DemoOffice.h"
 #include "data/core/Schema.h"
 #include "data/module/TDM1.h"
-#include "widgets/dataaware/DBGrid.h"
+#include "dataui/dataaware/DBGrid.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "data/core/Office.h"
 
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 #include "data/core/Schema.h"
 
 #include <QDir>

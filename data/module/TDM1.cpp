@@ -1,7 +1,7 @@
 #include "data/module/TDM1.h"
 
-#include "app/core/AppContext.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "core/UFunction.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

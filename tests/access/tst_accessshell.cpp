@@ -1,6 +1,7 @@
 #include "AccessGuiFixture.h"
 
 #include "access/gui/AccessLayer.h"
+#include "app/program/Program.h"
 #include "access/gui/TCadUser.h"
 #include "access/gui/TLoginWindow.h"
 #include "access/gui/TUCControls.h"

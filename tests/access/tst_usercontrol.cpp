@@ -2,10 +2,10 @@
 
 #include "access/core/Seal.h"
 #include "access/core/UserControl.h"
-#include "app/core/AppContext.h"
-#include "app/core/ScriptedDialogService.h"
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "tests/support/ScriptedDialogService.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 
 #include <QSignalSpy>
 #include <QTest>

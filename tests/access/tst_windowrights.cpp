@@ -10,7 +10,7 @@
 #include "registry/TFrm_Cad_Cid.h"
 #include "registry/TFrm_Cad_Cla.h"
 #include "app/shell/TFrm_Config.h"
-#include "tests/datamodule/OfficeFixture.h"
+#include "tests/support/OfficeFixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The real ulvexctl binary, run as an administrator would: init, sql with
 // parameters and its output format, failures, import-reg and usage.
 
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 #include "tests/data/SqliteTool.h"
 
 #include <QProcess>

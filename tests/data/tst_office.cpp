@@ -1,8 +1,8 @@
 // Setting up an office: both databases, the settings that point at them, the
 // users-database hook, refusal to overwrite, and the first start.
 
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 #include "data/core/Office.h"
 #include "tests/data/SqliteTool.h"
 

@@ -1,7 +1,7 @@
 // The dataset: opening, position, fields, editing rules, posting through the
 // engine layer by the table's key, and reading large results in pages.
 
-#include "tests/datamodule/OfficeFixture.h"
+#include "tests/support/OfficeFixture.h"
 
 #include "data/module/Dataset.h"
 

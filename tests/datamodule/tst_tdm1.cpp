@@ -2,11 +2,11 @@
 // messages and the statements it writes to the SQL log, the folder numbering
 // and two workstations creating cases at the same moment.
 
-#include "tests/datamodule/OfficeFixture.h"
+#include "tests/support/OfficeFixture.h"
 
-#include "app/core/Config.h"
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/Config.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 #include "data/module/TDM1.h"
 
 #include <QCoreApplication>

@@ -2,10 +2,10 @@
 // row and what it writes back, and the model's consistency while the dataset
 // opens, inserts, cancels, posts, deletes and closes.
 
-#include "tests/datamodule/OfficeFixture.h"
+#include "tests/support/OfficeFixture.h"
 
-#include "widgets/dataaware/DBControls.h"
-#include "widgets/dataaware/DBGrid.h"
+#include "dataui/dataaware/DBControls.h"
+#include "dataui/dataaware/DBGrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -2,12 +2,12 @@
 // the components, the two modes, every button and key, the password, the quick
 // search, the filter, sorting, row colours, centring and the date pickers.
 
-#include "tests/datamodule/OfficeFixture.h"
+#include "tests/support/OfficeFixture.h"
 
-#include "app/core/Colors.h"
-#include "data/recordwindow/RecordWindow.h"
-#include "widgets/dataaware/DBControls.h"
-#include "widgets/dataaware/DBGrid.h"
+#include "core/Colors.h"
+#include "dataui/recordwindow/RecordWindow.h"
+#include "dataui/dataaware/DBControls.h"
+#include "dataui/dataaware/DBGrid.h"
 
 #include <QApplication>
 #include <QDateEdit>

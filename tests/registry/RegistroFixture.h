@@ -4,7 +4,7 @@
 // with known values and a few related records, and helpers to open the
 // window, answer the date dialog and read what was written.
 
-#include "tests/datamodule/OfficeFixture.h"
+#include "tests/support/OfficeFixture.h"
 
 #include "registry/TFrm_Cad_Cla.h"
 #include "registry/TFrm_His_Data.h"

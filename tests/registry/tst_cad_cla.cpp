@@ -4,11 +4,11 @@
 
 #include "tests/registry/RegistroFixture.h"
 
-#include "app/core/AppContext.h"
-#include "app/core/Colors.h"
+#include "core/AppContext.h"
+#include "core/Colors.h"
 #include "widgets/PanelColor.h"
-#include "widgets/dataaware/DBControls.h"
-#include "widgets/dataaware/DBGrid.h"
+#include "dataui/dataaware/DBControls.h"
+#include "dataui/dataaware/DBGrid.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "tests/registry/RegistroFixture.h"
 #include "tests/data/SqliteTool.h"
 
-#include "app/core/AppContext.h"
-#include "widgets/dataaware/DBControls.h"
+#include "core/AppContext.h"
+#include "dataui/dataaware/DBControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

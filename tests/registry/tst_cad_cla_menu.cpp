@@ -2,13 +2,15 @@
 // the main window, on the first case, and frees it when it closes. The
 // registry's data panel carries the main window's popup PM1.
 
-#include "tests/datamodule/OfficeFixture.h"
+#include "tests/support/OfficeFixture.h"
 
-#include "registry/Instalacao.h"
+#include "app/program/Program.h"
+#include "app/shell/Startup.h"
+#include "app/shell/TFormPrin.h"
 #include "registry/TFrm_Cad_Cla.h"
 
-#include "app/core/Colors.h"
-#include "app/core/UFunction.h"
+#include "core/Colors.h"
+#include "core/UFunction.h"
 #include "widgets/PanelColor.h"
 
 #include <QApplication>

@@ -2,11 +2,11 @@
 // pattern, navigation, insert, update and delete through the data module,
 // the quick search and its messages.
 
-#include "tests/datamodule/OfficeFixture.h"
+#include "tests/support/OfficeFixture.h"
 
-#include "app/core/Colors.h"
+#include "core/Colors.h"
 #include "registry/TFrm_Cad_Cid.h"
-#include "widgets/dataaware/DBGrid.h"
+#include "dataui/dataaware/DBGrid.h"
 
 #include <QApplication>
 #include <QLabel>

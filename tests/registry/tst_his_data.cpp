@@ -4,8 +4,8 @@
 
 #include "tests/registry/RegistroFixture.h"
 
-#include "app/core/AppContext.h"
-#include "widgets/dataaware/DBGrid.h"
+#include "core/AppContext.h"
+#include "dataui/dataaware/DBGrid.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -2,11 +2,13 @@
 // sequence: the connection at start and its failure path, the cities command
 // and the folder-cover lookup.
 
-#include "tests/datamodule/OfficeFixture.h"
+#include "tests/support/OfficeFixture.h"
 
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
-#include "registry/Instalacao.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
+#include "app/program/Program.h"
+#include "app/shell/Startup.h"
+#include "app/shell/TFormPrin.h"
 
 #include <QApplication>
 #include <QTest>

@@ -3,10 +3,10 @@
 // A settings store in a temporary folder, the scripted dialogs and an
 // application context, for driving the shell's windows.
 
-#include "app/core/AppContext.h"
-#include "app/core/ScriptedDialogService.h"
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "tests/support/ScriptedDialogService.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 
 #include <QDir>
 #include <QTemporaryDir>

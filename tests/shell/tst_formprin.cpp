@@ -4,9 +4,9 @@
 #include "OnModal.h"
 #include "ShellFixture.h"
 
-#include "app/core/Colors.h"
-#include "app/core/Config.h"
-#include "app/core/Version.h"
+#include "core/Colors.h"
+#include "core/Config.h"
+#include "core/Version.h"
 #include "app/shell/TFormPrin.h"
 #include "app/shell/TFrm_Config.h"
 #include "app/shell/TFrm_Sobre.h"

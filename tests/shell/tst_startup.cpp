@@ -1,10 +1,10 @@
 // The entry sequence: first start (settings and the sample office), the main
 // database connection and its failure path, hooks, the start file.
 
-#include "app/core/AppContext.h"
-#include "app/core/ScriptedDialogService.h"
-#include "app/core/SettingsStore.h"
-#include "app/core/UFunction.h"
+#include "core/AppContext.h"
+#include "tests/support/ScriptedDialogService.h"
+#include "core/SettingsStore.h"
+#include "core/UFunction.h"
 #include "app/shell/Startup.h"
 #include "app/shell/TFormPrin.h"
 #include "app/shell/TFrm_Splash.h"

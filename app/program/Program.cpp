@@ -1,0 +1,96 @@
+// The program's assembly: subsystems plugged into the shell.
+
+#include "app/program/Program.h"
+
+#include "access/core/AccessSetup.h"
+#include "access/gui/AccessLayer.h"
+#include "app/shell/Startup.h"
+#include "app/shell/TFormPrin.h"
+#include "core/AppContext.h"
+#include "data/module/TDM1.h"
+#include "registry/TFrm_Cad_Cid.h"
+#include "registry/TFrm_Cad_Cla.h"
+
+#include <QMenuBar>
+
+namespace ulvex {
+
+void assembleProgram(Startup& startup)
+{
+    instalarCadastro(startup);
+    installAccessLayer(startup);
+}
+
+void bindMenuCommands(TFormPrin& prin)
+{
+    AppContext& ctx = prin.context();
+    prin.setCommand(QStringLiteral("Cidades1"), [&ctx, &prin] { TFrm_Cad_Cid::abrir(ctx, &prin); });
+    prin.setCommand(QStringLiteral("CadastrodeClandestinasSQL1"),
+                    [&ctx, &prin] { TFrm_Cad_Cla::executar(ctx, &prin); });
+    // The folder cover finds its folder: the data module's action query
+    // stays on that row for the cover.
+    prin.setFolderCoverHandler([&ctx](const QString& pasta) {
+        if (TDM1* dm = ctx.dm())
+            dm->Busca_Campo(QStringLiteral("[Cadastro de Clandestinas]"), QStringLiteral("Pasta"), pasta,
+                            QStringLiteral("Contador"));
+        return true;
+    });
+}
+
+void instalarCadastro(Startup& startup)
+{
+    Startup::Hooks& hooks = startup.hooks();
+
+    // The data module connects to the main database and opens the shared
+    // tables; when that fails it has said so, and the configuration step runs
+    // before one more try.
+    hooks.createDataModule = [](Startup& s) {
+        auto* dm = new TDM1(s.context(), s.dataModuleOwner());
+        s.context().setDm(dm);
+        if (!dm->criar()) {
+            s.runConfiguration(nullptr);
+            dm->reconectar();
+        }
+    };
+
+    const auto before = hooks.mainWindowCreated;
+    hooks.mainWindowCreated = [before](Startup& s, TFormPrin& prin) {
+        if (before)
+            before(s, prin);
+        bindMenuCommands(prin);
+    };
+}
+
+TUserControl* installAccessLayer(TFormPrin& formPrin)
+{
+    auto* core = new TUserControl(formPrin.context(), &formPrin);
+    core->setObjectName(QStringLiteral("UserControl1"));
+    // The users database through the main window's own connection.
+    core->connection().setProvider([&formPrin] { return formPrin.usersDatabase(); });
+    auto* layer = new AccessLayer(*core, formPrin.menuBar());
+    layer->bindMenuItems(
+        [&formPrin](const QString& item, std::function<void()> command) {
+            formPrin.setCommand(item, std::move(command));
+        },
+        [&formPrin](const QString& item) { return formPrin.hasCommand(item); });
+
+    QObject::connect(&formPrin, &TFormPrin::accessLayerStart, core, &TUserControl::BeginLogin);
+    QObject::connect(&formPrin, &TFormPrin::logoffRequested, core, &TUserControl::EndSession);
+    QObject::connect(core, &TUserControl::loginSucess, &formPrin, &TFormPrin::refreshUsuario);
+    core->attach(&formPrin, QStringLiteral("FormPrin"), naInvisible);
+    return core;
+}
+
+void installAccessLayer(Startup& startup)
+{
+    registerUsersDbSetup(startup.store(), true);
+    Startup::Hooks& hooks = startup.hooks();
+    const auto before = hooks.mainWindowCreated;
+    hooks.mainWindowCreated = [before](Startup& s, TFormPrin& formPrin) {
+        if (before)
+            before(s, formPrin);
+        installAccessLayer(formPrin);
+    };
+}
+
+} // namespace ulvex

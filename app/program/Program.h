@@ -1,0 +1,34 @@
+#pragma once
+
+// The program assembled in one place: the data module, the access layer and
+// every menu command of the main window bound to its window. Subsystems know
+// nothing of the shell; this is where the shell composes them.
+
+namespace ulvex {
+
+class Startup;
+class TFormPrin;
+class TUserControl;
+
+// Everything below, in order: the data module and the registry's commands,
+// then the access layer.
+void assembleProgram(Startup& startup);
+
+// The data module in the entry sequence, and the main menu's commands bound to
+// their windows.
+void instalarCadastro(Startup& startup);
+// The main menu's commands of the windows, on a main window that exists.
+void bindMenuCommands(TFormPrin& formPrin);
+
+// Puts the main window under the access layer: the core on the main
+// window's users connection, the login when the window is first shown, the
+// status bar after each login, "Fazer Logoff", the main menu and the
+// window's own controls (naInvisible). Returns the core (a child of the
+// window).
+TUserControl* installAccessLayer(TFormPrin& formPrin);
+// The same through the program's entry sequence (chained after the hooks
+// already set); a first start's new users database gets its tables and the
+// administrator with every right (the sample office).
+void installAccessLayer(Startup& startup);
+
+} // namespace ulvex
