@@ -59,6 +59,7 @@ CommandTable buildCommands()
     addSettingsCommands(table);
     addUserCommands(table);
     addLogCommands(table);
+    addBarcodeCommands(table);
     addHelpCommands(table);
     return table;
 }

@@ -88,5 +88,6 @@ void addSqlCommands(CommandTable& table);
 void addSettingsCommands(CommandTable& table);
 void addUserCommands(CommandTable& table);
 void addLogCommands(CommandTable& table);
+void addBarcodeCommands(CommandTable& table);
 
 } // namespace ulvex::ctl

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-  libsqlite3-dev fonts-dejavu-core libxlsxwriter-dev
+  libsqlite3-dev fonts-dejavu-core fonts-liberation libxlsxwriter-dev
   # Readers the spreadsheet tests check the writers with.
   libfreexl-dev libzip-dev
 )

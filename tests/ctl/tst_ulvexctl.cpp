@@ -3,6 +3,7 @@
 
 #include "core/SettingsStore.h"
 #include "core/UFunction.h"
+#include "tests/ctl/CtlRun.h"
 #include "tests/data/SqliteTool.h"
 
 #include <QProcess>
@@ -11,15 +12,7 @@
 
 using namespace ulvex;
 
-namespace {
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using Run = ulvex::test::CtlRun;
 
 class TestUlvexctl : public QObject {
     Q_OBJECT
@@ -34,21 +27,8 @@ private:
 
     Run ctl(const QStringList& args, const QString& settings = {})
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ULVEX_SETTINGS"), settings.isEmpty() ? m_settings : settings);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("xdg")));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ULVEX_BIN_DIR "/ctl/ulvexctl"), args);
-        Run r;
-        if (!p.waitForFinished(300000)) {
-            p.kill();
-            return r;
-        }
-        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return test::runUlvexctl(args, {{QStringLiteral("ULVEX_SETTINGS"), settings.isEmpty() ? m_settings : settings},
+                                        {QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("xdg"))}});
     }
 
 private slots:
