@@ -45,8 +45,7 @@ QString fromWindows1252(QByteArrayView bytes)
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* d = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        d[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+        d[i] = windows1252Char(static_cast<unsigned char>(bytes[i]));
     }
     return out;
 }
@@ -58,6 +57,16 @@ bool fitsWindows1252(QStringView text)
             return false;
     }
     return true;
+}
+
+QChar windows1252Char(unsigned char code)
+{
+    return QChar(code >= 0x80 && code < 0xA0 ? kHigh[code - 0x80] : char16_t(code));
+}
+
+int windows1252Code(QChar ch)
+{
+    return encodeOne(ch.unicode());
 }
 
 } // namespace ulvex

@@ -15,5 +15,9 @@ QByteArray toWindows1252(QStringView text);
 QString fromWindows1252(QByteArrayView bytes);
 // True when every character of `text` has a Windows-1252 code.
 bool fitsWindows1252(QStringView text);
+// One byte, one character: the character of a code, and the code of a
+// character (-1 when it has none).
+QChar windows1252Char(unsigned char code);
+int windows1252Code(QChar ch);
 
 } // namespace ulvex

@@ -15,7 +15,7 @@ packages=(
 )
 if [ "$mode" = test ]; then
   # Independent tools the tests check against.
-  packages+=(sqlite3 poppler-utils zbar-tools)
+  packages+=(sqlite3 poppler-utils zbar-tools unrtf)
 fi
 
 missing=()
