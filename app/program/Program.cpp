@@ -10,6 +10,7 @@
 #include "data/module/TDM1.h"
 #include "registry/TFrm_Cad_Cid.h"
 #include "registry/TFrm_Cad_Cla.h"
+#include "search/TFrmLoc.h"
 
 #include <QMenuBar>
 
@@ -40,6 +41,8 @@ void bindMenuCommands(TFormPrin& prin)
 void instalarCadastro(Startup& startup)
 {
     Startup::Hooks& hooks = startup.hooks();
+    // Every "Filtrar" opens the search window.
+    TFrmLoc::instalar();
 
     // The data module connects to the main database and opens the shared
     // tables; when that fails it has said so, and the configuration step runs

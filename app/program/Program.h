@@ -14,8 +14,8 @@ class TUserControl;
 // then the access layer.
 void assembleProgram(Startup& startup);
 
-// The data module in the entry sequence, and the main menu's commands bound to
-// their windows.
+// The data module in the entry sequence, the search window as every
+// window's filter, and the main menu's commands bound to their windows.
 void instalarCadastro(Startup& startup);
 // The main menu's commands of the windows, on a main window that exists.
 void bindMenuCommands(TFormPrin& formPrin);

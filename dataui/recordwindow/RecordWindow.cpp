@@ -446,10 +446,27 @@ void RecordWindow::B_LocClick()
     atualizarContador();
 }
 
+void RecordWindow::setFecharDisables(bool disables)
+{
+    m_fecharDesabilita = disables;
+    if (disables) {
+        BtnFechar->setEnabled(!BtnFechar->isHidden());
+        BtnFechar->show();
+    }
+}
+
+void RecordWindow::ofereceFechar(bool oferece)
+{
+    if (m_fecharDesabilita)
+        BtnFechar->setEnabled(oferece);
+    else
+        BtnFechar->setVisible(oferece);
+}
+
 void RecordWindow::BtnRefrehClick()
 {
     UFunction::Muda_Cursor(QStringLiteral("Sql"));
-    BtnFechar->hide();
+    ofereceFechar(false);
     setFiltrarColour(false);
     BtnFiltrar->setProperty("tag", 1);
     setPQuantColour(false);
@@ -502,18 +519,41 @@ void RecordWindow::aplicarFiltro(const QString& sql)
         m_ctx.fn().Mensagem(st.message());
         return;
     }
+    filtroEncontrado(sql);
+}
+
+void RecordWindow::filtroEncontrado(const QString& filtro)
+{
     filtroAtivo = true;
-    sqlFiltro = sql;
+    sqlFiltro = filtro;
     setPQuantColour(true);
     emit m_ctx.statusMessage(3, QStringLiteral("Você esta usado FILTRO"));
     Pag_Control->setCurrentIndex(1);
     atualizarContador();
 }
 
+void RecordWindow::filtroVazio()
+{
+    setFiltrarColour(false);
+    BtnFiltrar->setProperty("tag", 1);
+    UFunction::Muda_Cursor(QStringLiteral("Sql"));
+    BtnRefrehClick();
+    UFunction::Muda_Cursor(QStringLiteral("Normal"));
+}
+
+void RecordWindow::pesquisaAbandonada()
+{
+    BtnFiltrar->setProperty("tag", 1);
+    setFiltrarColour(false);
+    ofereceFechar(true);
+    setPQuantColour(false);
+    emit m_ctx.statusMessage(3, QString());
+}
+
 void RecordWindow::pesquisaFechada()
 {
     BtnFiltrar->setProperty("tag", 1);
-    BtnFechar->show();
+    ofereceFechar(true);
 }
 
 void RecordWindow::BtnFecharClick()
@@ -521,7 +561,7 @@ void RecordWindow::BtnFecharClick()
     UFunction::Muda_Cursor(QStringLiteral("Ampuleta"));
     BtnFiltrar->setProperty("tag", 1);
     const QVariant codigo = m_dataset ? m_dataset->value(m_campoCodigo) : QVariant();
-    BtnFechar->hide();
+    ofereceFechar(false);
     Pag_Control->setCurrentIndex(0);
     BtnRefrehClick();
     if (m_dataset && !m_dataset->locate(m_campoCodigo, codigo))

@@ -109,34 +109,43 @@ public:
     // Ready mark of BtnFiltrar: 1 while the search window may be opened.
     int filtroPronto() const;
 
-    void modoNavegacao();
-    void modoEdicao();
+    virtual void modoNavegacao();
+    virtual void modoEdicao();
     void atualizarContador();
     // The window's own check before saving.
     virtual bool validar() { return true; }
     // Centres each group box horizontally in its panel.
     void centralizar();
 
-    // Operations, as the controls and keys start them.
+    // Operations, as the controls and keys start them. A window replaces
+    // those it does its own way.
     void SP_FClick();
     void SP_PClick();
     void SP_NClick();
     void SP_LClick();
-    void B_InsClick();
-    void B_AltClick();
-    void B_DelClick();
-    void B_ConfClick();
-    void B_CancelClick();
-    void B_LocClick();
-    void BtnRefrehClick();
-    void BtnFiltrarClick();
-    void BtnFecharClick();
-    void DBLGTitleClick(const QString& field);
+    virtual void B_InsClick();
+    virtual void B_AltClick();
+    virtual void B_DelClick();
+    virtual void B_ConfClick();
+    virtual void B_CancelClick();
+    virtual void B_LocClick();
+    virtual void BtnRefrehClick();
+    virtual void BtnFiltrarClick();
+    virtual void BtnFecharClick();
+    virtual void DBLGTitleClick(const QString& field);
 
-    // Called by the search window: its filter found rows and the dataset is
-    // to show them (`sql` is the filter's selection).
+    // The search window's side of the filter hand-off:
+    // its filter found rows and the dataset is to show them (`sql` is the
+    // filter's selection): the dataset is reopened on it, then filtroEncontrado;
     void aplicarFiltro(const QString& sql);
-    // Called by the search window when it closes.
+    // the dataset already holds the filter's rows: the filtered state, with
+    // `filtro` as the stored filter;
+    void filtroEncontrado(const QString& filtro);
+    // the filter found nothing: BtnFiltrar ready again and the list reloaded;
+    void filtroVazio();
+    // the search window was left without a filter: colours and status back;
+    void pesquisaAbandonada();
+    // the search window closed: BtnFiltrar ready, "Fechar Pesquisa" offered.
     void pesquisaFechada();
     // Opens the search window for this window (set by the search module).
     using SearchOpener = std::function<void(RecordWindow& window, const QString& mode)>;
@@ -162,6 +171,13 @@ protected:
     void setFirstField(QWidget* w) { m_primeiroCampo = w; }
     // Field that names a row when leaving a filter ("Código").
     void setCodeField(const QString& field) { m_campoCodigo = field; }
+    // BtnFechar is disabled while no filter can be left, instead of hidden.
+    void setFecharDisables(bool disables);
+    // Shows or hides (enables or disables) BtnFechar.
+    void ofereceFechar(bool oferece);
+    // Colours of BtnFiltrar's caption and of PQuant: red while a filter is chosen or shown.
+    void setFiltrarColour(bool red);
+    void setPQuantColour(bool red);
     // Colour setting read when the window is shown.
     void addPanelColour(const QString& setting, QWidget* panel);
     // Makes the window reachable through the context under its class name
@@ -189,8 +205,6 @@ protected:
 
 private:
     bool handleKey(QKeyEvent* event, QWidget* focus);
-    void setFiltrarColour(bool red);
-    void setPQuantColour(bool red);
     // Moves the dataset and brings the counter up to date.
     void navega(bool (Dataset::*mover)());
     // Edit mode on the edit page, the focus on the window's first field.
@@ -208,6 +222,7 @@ private:
     QString m_campoCodigo = QStringLiteral("Código");
     QList<QPair<QString, QPointer<QWidget>>> m_cores;
     bool m_fechaDataset = true;
+    bool m_fecharDesabilita = false;
     KeyPreview* m_keys = nullptr;
     QString m_nomeContexto;
 };
