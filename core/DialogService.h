@@ -85,6 +85,10 @@ public:
     virtual bool printerSetup(QWidget* parent, PrinterChoice* choice) = 0;
     // Modal print preview, from which the user prints.
     virtual void printPreview(QWidget* parent, const Printable& document) = 0;
+    // Printer set-up, then the document printed on the printer chosen there;
+    // false when the set-up is cancelled. `choice` brings the printer to
+    // start from and takes back the one chosen.
+    virtual bool print(QWidget* parent, const Printable& document, PrinterChoice* choice) = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DialogService::Buttons)

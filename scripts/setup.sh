@@ -12,6 +12,8 @@ packages=(
   libsqlite3-dev fonts-dejavu-core fonts-liberation libxlsxwriter-dev
   # Readers the spreadsheet tests check the writers with.
   libfreexl-dev libzip-dev
+  # Arial's metrics, for the reports.
+  fonts-liberation
 )
 if [ "$mode" = test ]; then
   # Independent tools the tests check against.

@@ -225,9 +225,10 @@ std::optional<QFont> QtDialogService::font(QWidget* parent, const QFont& initial
     return chosen;
 }
 
-bool QtDialogService::printerSetup(QWidget* parent, PrinterChoice* choice)
+// The printer set-up dialog on `printer`, started from `choice` (or the last
+// choice); the choice made is remembered and handed back.
+bool QtDialogService::setUpPrinter(QWidget* parent, QPrinter& printer, PrinterChoice* choice)
 {
-    QPrinter printer(QPrinter::HighResolution);
     const PrinterChoice initial = choice ? *choice : m_lastPrinter;
     if (!initial.printerName.isEmpty())
         printer.setPrinterName(initial.printerName);
@@ -248,6 +249,25 @@ bool QtDialogService::printerSetup(QWidget* parent, PrinterChoice* choice)
     m_hasPrinter = true;
     if (choice)
         *choice = chosen;
+    return true;
+}
+
+bool QtDialogService::printerSetup(QWidget* parent, PrinterChoice* choice)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    return setUpPrinter(parent, printer, choice);
+}
+
+bool QtDialogService::print(QWidget* parent, const Printable& document, PrinterChoice* choice)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(document.pageLayout());
+    printer.setFullPage(true);
+    printer.setDocName(document.title());
+    printer.setFromTo(1, qMax(1, document.pageCount()));
+    if (!setUpPrinter(parent, printer, choice))
+        return false;
+    paintDocument(&printer, document);
     return true;
 }
 

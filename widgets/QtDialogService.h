@@ -37,6 +37,7 @@ public:
     std::optional<QFont> font(QWidget* parent, const QFont& initial) override;
     bool printerSetup(QWidget* parent, PrinterChoice* choice) override;
     void printPreview(QWidget* parent, const Printable& document) override;
+    bool print(QWidget* parent, const Printable& document, PrinterChoice* choice) override;
 
     // "Description|*.ext;*.ext2|Other|*.x" -> "Description (*.ext *.ext2);;Other (*.x)".
     static QString qtFilter(const QString& filter);
@@ -51,6 +52,8 @@ public:
     const PrinterChoice& lastPrinter() const { return m_lastPrinter; }
 
 private:
+    bool setUpPrinter(QWidget* parent, QPrinter& printer, PrinterChoice* choice);
+
     PrinterChoice m_lastPrinter;
     bool m_hasPrinter = false;
 };

@@ -280,6 +280,31 @@ void ScriptedDialogService::printPreview(QWidget* parent, const Printable& docum
     m_log[at].answered = true;
 }
 
+bool ScriptedDialogService::print(QWidget* parent, const Printable& document, PrinterChoice* choice)
+{
+    Interaction i;
+    i.kind = Kind::Print;
+    i.parent = parent;
+    i.title = document.title();
+    i.defaultText = choice ? choice->printerName : QString();
+    i.pageCount = document.pageCount();
+    const qsizetype at = recordAndShow(m_log, m_onShow, i);
+    PrinterChoice result;
+    m_log[at].answered = take(m_printers, &result);
+    if (!m_log[at].answered)
+        return false;
+    m_log[at].answer = result.printerName;
+    if (choice)
+        *choice = result;
+    if (!m_pdfFolder.isEmpty()) {
+        const QString path = QDir(m_pdfFolder).filePath(
+            QStringLiteral("print-%1.pdf").arg(interactions(Kind::Print).size()));
+        if (renderPdf(document, path))
+            m_log[at].pdfPath = path;
+    }
+    return true;
+}
+
 bool ScriptedDialogService::renderPdf(const Printable& document, const QString& path)
 {
     QPdfWriter writer(path);

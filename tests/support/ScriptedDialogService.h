@@ -31,6 +31,7 @@ public:
         Font,
         PrinterSetup,
         PrintPreview,
+        Print,
     };
 
     struct Interaction {
@@ -46,8 +47,8 @@ public:
         Button escapeButton = NoButton;
         QColor initialColor;
         QFont initialFont;
-        int pageCount = 0;  // preview
-        QString pdfPath;    // preview, when rendered
+        int pageCount = 0;  // preview and print
+        QString pdfPath;    // preview and print, when rendered
         QString answer;     // text answered (input, files), or the button's name
         bool answered = false; // false when the queue was empty (cancelled)
     };
@@ -61,13 +62,14 @@ public:
     void answerFolder(const QString& path);
     void answerColor(std::optional<QColor> color);
     void answerFont(std::optional<QFont> font);
-    void answerPrinter(std::optional<PrinterChoice> choice);
+    void answerPrinter(std::optional<PrinterChoice> choice); // printer set-up and print
 
     // Called when a box "shows", before it is answered (the window state at
     // that moment can be inspected). The interaction is already recorded.
     void setOnShow(std::function<void(const Interaction&)> callback) { m_onShow = std::move(callback); }
 
-    // Print previews are rendered to PDF files in this folder (empty: not rendered).
+    // Print previews and printed documents are rendered to PDF files in this
+    // folder (empty: not rendered).
     void setPreviewPdfFolder(const QString& folder) { m_pdfFolder = folder; }
     // Renders a document to a PDF file, pages as the preview would print them.
     static bool renderPdf(const Printable& document, const QString& path);
@@ -102,6 +104,7 @@ public:
     std::optional<QFont> font(QWidget* parent, const QFont& initial) override;
     bool printerSetup(QWidget* parent, PrinterChoice* choice) override;
     void printPreview(QWidget* parent, const Printable& document) override;
+    bool print(QWidget* parent, const Printable& document, PrinterChoice* choice) override;
 
 private:
     // A scripted answer; `given` false is an explicit cancel.
