@@ -2,6 +2,7 @@
 // engine layer and prints its rows tab-separated.
 
 #include "ctl/Ctl.h"
+#include "ctl/CmdDatabase.h"
 
 #include "core/SettingsStore.h"
 #include "core/UFunction.h"
@@ -78,25 +79,10 @@ int runSql(Context& ctx, const QStringList& args)
         params.append({name, p.mid(eq + 1)});
     }
 
-    QString path = parser.value(QStringLiteral("db"));
-    if (path.isEmpty()) {
-        QString banco;
-        const SettingsStore::Status s = ctx.store().readText(QString::fromLatin1(kChave), QStringLiteral("Banco"), &banco);
-        if (s != SettingsStore::Status::Ok || banco.isEmpty() || banco == QLatin1String("vazio")) {
-            ctx.err() << QStringLiteral("Nenhum banco de dados configurado (valor Banco em %1). Use --db ARQUIVO.\n")
-                             .arg(QDir::toNativeSeparators(ctx.store().path()));
-            return Failed;
-        }
-        path = banco;
-    }
-
     sql::Status status;
-    sql::OpenOptions open;
-    std::unique_ptr<sql::Database> db = sql::Database::open(path, open, &status);
-    if (!db) {
-        ctx.err() << status.message() << "\n";
+    std::unique_ptr<sql::Database> db = openMainDatabase(ctx, parser.value(QStringLiteral("db")));
+    if (!db)
         return Failed;
-    }
 
     // A statement with result columns is read in pages, so that a large
     // table is printed without holding it all; any other is executed.
@@ -131,6 +117,27 @@ int runSql(Context& ctx, const QStringList& args)
 }
 
 } // namespace
+
+std::unique_ptr<sql::Database> openMainDatabase(Context& ctx, const QString& given)
+{
+    QString path = given;
+    if (path.isEmpty()) {
+        QString banco;
+        const SettingsStore::Status s = ctx.store().readText(QString::fromLatin1(kChave), QStringLiteral("Banco"), &banco);
+        if (s != SettingsStore::Status::Ok || banco.isEmpty() || banco == QLatin1String("vazio")) {
+            ctx.err() << QStringLiteral("Nenhum banco de dados configurado (valor Banco em %1). Use --db ARQUIVO.\n")
+                             .arg(QDir::toNativeSeparators(ctx.store().path()));
+            return nullptr;
+        }
+        path = banco;
+    }
+    sql::Status status;
+    sql::OpenOptions open;
+    std::unique_ptr<sql::Database> db = sql::Database::open(path, open, &status);
+    if (!db)
+        ctx.err() << status.message() << "\n";
+    return db;
+}
 
 void addSqlCommands(CommandTable& table)
 {

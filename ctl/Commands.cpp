@@ -60,6 +60,7 @@ CommandTable buildCommands()
     addUserCommands(table);
     addLogCommands(table);
     addBarcodeCommands(table);
+    addReportCommands(table);
     addHelpCommands(table);
     return table;
 }

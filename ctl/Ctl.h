@@ -89,5 +89,6 @@ void addSettingsCommands(CommandTable& table);
 void addUserCommands(CommandTable& table);
 void addLogCommands(CommandTable& table);
 void addBarcodeCommands(CommandTable& table);
+void addReportCommands(CommandTable& table);
 
 } // namespace ulvex::ctl

@@ -11,6 +11,9 @@
 #include "registry/TFrm_Cad_Cid.h"
 #include "registry/TFrm_Cad_Cla.h"
 #include "search/TFrmLoc.h"
+#include "reports/ListasRelatorio.h"
+#include "reports/TFormRel.h"
+#include "reports/TQRPasta.h"
 
 #include <QMenuBar>
 
@@ -28,14 +31,10 @@ void bindMenuCommands(TFormPrin& prin)
     prin.setCommand(QStringLiteral("Cidades1"), [&ctx, &prin] { TFrm_Cad_Cid::abrir(ctx, &prin); });
     prin.setCommand(QStringLiteral("CadastrodeClandestinasSQL1"),
                     [&ctx, &prin] { TFrm_Cad_Cla::executar(ctx, &prin); });
-    // The folder cover finds its folder: the data module's action query
-    // stays on that row for the cover.
-    prin.setFolderCoverHandler([&ctx](const QString& pasta) {
-        if (TDM1* dm = ctx.dm())
-            dm->Busca_Campo(QStringLiteral("[Cadastro de Clandestinas]"), QStringLiteral("Pasta"), pasta,
-                            QStringLiteral("Contador"));
-        return true;
-    });
+    prin.setCommand(QStringLiteral("Geral1"), [&ctx, &prin] { TFormRel::listaGeral(ctx, &prin); });
+    for (const ComandoResultado& c : comandosResultado())
+        prin.setCommand(c.item, [&ctx, &prin, &c] { TFormRel::listaResultado(ctx, &prin, c); });
+    prin.setFolderCoverHandler([&ctx, &prin](const QString& pasta) { return TQRPasta::mostrar(ctx, &prin, pasta); });
 }
 
 void instalarCadastro(Startup& startup)
