@@ -62,6 +62,7 @@ TFormRel::TFormRel(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
     DBRel = grade(Painel1, "DBRel");
     dados->addWidget(LGeral);
     dados->addWidget(DBRel);
+    DBRel->hide(); // one grid at a time
     raiz->addWidget(Painel1, 1);
 
     Painel2 = new QWidget(this);

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 
 namespace ulvex {
 
@@ -32,6 +31,7 @@ QCalendarWidget* calendario(QWidget* parent, const char* nome)
 {
     auto* c = new QCalendarWidget(parent);
     c->setObjectName(QString::fromLatin1(nome));
+    c->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     c->setGridVisible(true);
     c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     c->setSelectedDate(QDate::currentDate());
