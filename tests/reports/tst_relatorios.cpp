@@ -233,6 +233,21 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("Histórico:")));
     }
 
+    // Two cases with one folder number: the cover shows the first.
+    void coverOfDuplicatedFolder()
+    {
+        QVERIFY(m_f->exec(QStringLiteral("INSERT INTO [Cadastro de Clandestinas] (Contador, Pasta, Emissora) "
+                                         "VALUES (9, '3/2006', 'GAMA')")));
+        const QString pdf = out(QStringLiteral("capa-dupla.pdf"));
+        int pages = 0;
+        QVERIFY(capa(QStringLiteral("3/2006"), pdf, &pages));
+        QCOMPARE(pages, 1);
+        const QString text = test::pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("ALFA")));
+        QVERIFY(!text.contains(QStringLiteral("GAMA")));
+        QVERIFY(m_f->exec(QStringLiteral("DELETE FROM [Cadastro de Clandestinas] WHERE Contador = 9")));
+    }
+
     // A history stored as RTF prints as its text.
     void rtfHistory()
     {
