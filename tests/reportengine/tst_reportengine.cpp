@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -270,6 +271,31 @@ private slots:
             QCOMPARE(test::pdfPages(path), r.pageCount());
             QCOMPARE(test::pdfText(path), test::pdfText(pdf("direto.pdf")));
         }
+    }
+
+    // The printer target lays pages out as the PDF does, and keeps a page range.
+    void printerTarget()
+    {
+        ListSource rows(numbered(200));
+        Report r(QStringLiteral("Impressão"));
+        listReport(r);
+        r.setDataSource(&rows);
+        QVERIFY(r.writePdf(pdf("referencia.pdf")));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf("impressora.pdf"));
+        QVERIFY(r.print(&printer));
+        QCOMPARE(test::pdfPages(pdf("impressora.pdf")), r.pageCount());
+        QCOMPARE(test::pdfText(pdf("impressora.pdf")), test::pdfText(pdf("referencia.pdf")));
+
+        QPrinter range(QPrinter::HighResolution);
+        range.setOutputFormat(QPrinter::PdfFormat);
+        range.setOutputFileName(pdf("pagina2.pdf"));
+        range.setPrintRange(QPrinter::PageRange);
+        range.setFromTo(2, 2);
+        QVERIFY(r.print(&range));
+        QCOMPARE(test::pdfPages(pdf("pagina2.pdf")), 1);
+        QCOMPARE(test::pdfText(pdf("pagina2.pdf")), test::pdfText(pdf("referencia.pdf"), 2));
     }
 
     // Rows come from a dataset page by page: after a long report the dataset
