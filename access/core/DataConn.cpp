@@ -10,6 +10,7 @@ TUCADOConn::TUCADOConn(sql::Database* database) : m_db(database)
 {
     if (m_db) {
         m_path = m_db->path();
+        m_generation = 1;
         m_connected.store(true);
     }
 }
@@ -41,6 +42,7 @@ sql::Status TUCADOConn::connect()
                 QStringLiteral("Não foi possível abrir a base de usuários%1.")
                     .arg(m_path.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(m_path)));
         m_path = m_db->path();
+        ++m_generation;
         m_connected.store(true);
         return {};
     }
@@ -60,6 +62,7 @@ sql::Status TUCADOConn::connect()
         return sql::Status::error(QStringLiteral("Não foi possível abrir a base de usuários \"%1\": %2")
                                       .arg(m_path, status.message()));
     }
+    ++m_generation;
     m_connected.store(true);
     return {};
 }

@@ -57,6 +57,9 @@ public:
     sql::Status connect();
     void disconnect();
     sql::Database* database() const { return m_db; }
+    // Counts the connections made: a different number means another
+    // database may be behind the adapter now.
+    quint64 generation() const { return m_generation; }
 
     sql::Status ExecuteStatement(const QString& statement) override;
     bool TableExists(const QString& name) override;
@@ -75,6 +78,7 @@ private:
     sql::Database* m_db = nullptr;
     std::unique_ptr<sql::Database> m_owned;
     std::atomic<bool> m_connected{false};
+    quint64 m_generation = 0;
 };
 
 } // namespace ulvex

@@ -149,19 +149,19 @@ Status TUserControl::ensureReady(bool* messageDue)
         return Status::error(m_configError);
     if (!m_conn.database()) {
         m_conn.setPath(usersPath());
-        m_prepared = false;
         const Status s = m_conn.connect();
         if (!s)
             return s;
     }
-    if (m_prepared)
+    // A database reconnected (another users database, say) is prepared again.
+    if (m_prepared == m_conn.generation())
         return {};
     const Status s = m_store.prepare(messageDue);
     if (!s)
         return Status::error(QStringLiteral("Erro ao preparar a base de usuários \"%1\": %2")
                                  .arg(m_conn.path(), s.message()),
                              s.statement());
-    m_prepared = true;
+    m_prepared = m_conn.generation();
     return {};
 }
 

@@ -233,7 +233,8 @@ private:
     bool m_loginStarted = false;
     bool m_autoStart = true;
     bool m_loggingIn = false;
-    bool m_prepared = false;
+    // Generation of the connection whose tables were prepared (0: none).
+    quint64 m_prepared = 0;
     QString m_configError;
 };
 

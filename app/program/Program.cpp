@@ -7,7 +7,10 @@
 #include "app/shell/Startup.h"
 #include "app/shell/TFormPrin.h"
 #include "core/AppContext.h"
+#include "core/UFunction.h"
 #include "data/module/TDM1.h"
+#include "exchange/filecopy/TForm_Copy_Arq.h"
+#include "exchange/update/TFrmAtualizar.h"
 #include "registry/TFrm_Cad_Cid.h"
 #include "registry/TFrm_Cad_Cla.h"
 #include "search/TFrmLoc.h"
@@ -35,6 +38,14 @@ void bindMenuCommands(TFormPrin& prin)
     for (const ComandoResultado& c : comandosResultado())
         prin.setCommand(c.item, [&ctx, &prin, &c] { TFormRel::listaResultado(ctx, &prin, c); });
     prin.setFolderCoverHandler([&ctx, &prin](const QString& pasta) { return TQRPasta::mostrar(ctx, &prin, pasta); });
+    prin.setCommand(QStringLiteral("Update1"), [&ctx, &prin] {
+        TFrmAtualizar w(ctx, QStringLiteral("Ulvex"), UFunction::Dir_Aplicacao(), &prin);
+        w.exec();
+    });
+    prin.setCommand(QStringLiteral("UlvexExplorer1"), [&ctx, &prin] {
+        TForm_Copy_Arq w(ctx, &prin);
+        w.exec();
+    });
 }
 
 void instalarCadastro(Startup& startup)

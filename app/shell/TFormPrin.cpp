@@ -1,5 +1,6 @@
 #include "app/shell/TFormPrin.h"
 
+#include "access/core/UserControl.h"
 #include "core/AppContext.h"
 #include "core/Colors.h"
 #include "core/Config.h"
@@ -446,7 +447,24 @@ sql::Database* TFormPrin::usersDatabase()
 
 void TFormPrin::closeUsersDatabase()
 {
+    if (TUserControl* access = m_ctx.access())
+        access->connection().disconnect();
     m_usersDb.reset();
+}
+
+bool TFormPrin::reconnectUsersDatabase()
+{
+    closeUsersDatabase();
+    if (!usersDatabase())
+        return false;
+    if (TUserControl* access = m_ctx.access()) {
+        const sql::Status status = access->connection().connect();
+        if (!status.ok()) {
+            m_ctx.fn().Mensagem(status.message());
+            return false;
+        }
+    }
+    return true;
 }
 
 // ------------------------------------------------------------------ status bar

@@ -85,7 +85,13 @@ public:
     // The open users database, opened on first use (building the connection
     // first, with the same fallback); null when it cannot be opened.
     sql::Database* usersDatabase();
+    // Closes the users database; the access layer lets go of it first, so
+    // nobody holds a closed connection.
     void closeUsersDatabase();
+    // Closes it and opens the file the `CUser` copy names now, with the
+    // access layer connected again. False (the message shown) when it
+    // cannot be opened.
+    bool reconnectUsersDatabase();
     QString usersDatabasePath() const { return m_usersPath; }
 
     // ---- status bar and picture

@@ -678,8 +678,12 @@ private slots:
         onModal([&](QWidget* modal) {
             caption = modal->windowTitle();
             QCOMPARE(modal->objectName(), QStringLiteral("Frm_Config"));
-            modal->findChild<QLineEdit*>(QStringLiteral("E_Acesso"))->setText(typed);
+            auto* acesso = modal->findChild<QLineEdit*>(QStringLiteral("E_Acesso"));
+            acesso->setText(typed);
+            emit acesso->editingFinished();
+            // "OK" stores and leaves the dialog open; "Fechar" closes it.
             modal->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+            modal->findChild<QPushButton*>(QStringLiteral("BSair"))->click();
         });
         TFormPrin& form = create();
         QCOMPARE(caption, QStringLiteral("Configuração do Sistema."));
