@@ -212,6 +212,8 @@ public:
     QDate dataAntiga;
     QString dataAntigaTexto;
     QString idDenuncia;
+    // The key (`ID`) of the row being changed in the other grids.
+    QString idLinha;
     // The selected cell of the active grid when the popup was used: its
     // field and text, and for the new complaints the row's two dates.
     QString celulaCampo;
@@ -345,7 +347,8 @@ private:
 
     // Editing.
     bool confirmaCampos();
-    void aposConfirmar();
+    // After a confirmed entry: the list reloaded on the case stored, found by its `Contador`.
+    void aposConfirmar(qint64 contador);
     void excluiPasta();
     QString tipoSelecionado() const;
 

@@ -297,7 +297,8 @@ void TFrm_Cad_Cla::B_ConfClick()
     if (modo() == Inclusao) {
         // A case the database refuses stays in the window as typed; the data
         // module has shown its message.
-        if (!m_dm->Insere_Clandestina(QString::fromLatin1(kTabela), L_pasta->text(), dadosDoCaso())) {
+        qint64 novo = -1;
+        if (!m_dm->Insere_Clandestina(QString::fromLatin1(kTabela), L_pasta->text(), dadosDoCaso(), &novo)) {
             // Numbering the folder moved the list: the new case still has no code.
             L_Cod->clear();
             L_pasta->clear();
@@ -307,7 +308,7 @@ void TFrm_Cad_Cla::B_ConfClick()
         layoutNavegacao();
         B_Conf->setProperty("tag", int(Navegacao));
         usar("Normal");
-        aposConfirmar();
+        aposConfirmar(novo);
         return;
     }
     if (modo() == Alteracao) {
@@ -325,22 +326,21 @@ void TFrm_Cad_Cla::B_ConfClick()
         layoutNavegacao();
         B_Conf->setProperty("tag", int(Navegacao));
         usar("Normal");
-        aposConfirmar();
+        aposConfirmar(m_contadorCaso);
     }
 }
 
-void TFrm_Cad_Cla::aposConfirmar()
+void TFrm_Cad_Cla::aposConfirmar(qint64 contador)
 {
     SharedFields& s = m_ctx.shared();
     usar("Sql");
     E_Cid->show();
     reabreCadastro();
     semFiltro();
-    localizaPasta(s.Pasta_Atual);
-    if (s.Relocalizar_Pasta) {
+    // By `Contador`: another case may carry the same folder number.
+    if (!localizaContador(contador))
         localizaPasta(s.Pasta_Atual);
-        s.Relocalizar_Pasta = false;
-    }
+    s.Relocalizar_Pasta = false;
     limpaCampos();
     carregaPasta();
     layoutNavegacao();
@@ -357,9 +357,12 @@ void TFrm_Cad_Cla::B_CancelClick()
     limpaCampos();
 
     SharedFields& s = m_ctx.shared();
+    const qint64 caso = m_contadorCaso;
     reabreCadastro();
     if (s.Relocalizar_Pasta) {
-        localizaPasta(s.Pasta_Atual);
+        // Back on the case that was being changed, by its `Contador`.
+        if (!localizaContador(caso))
+            localizaPasta(s.Pasta_Atual);
         s.Relocalizar_Pasta = false;
     }
     carregaPasta();

@@ -278,9 +278,12 @@ bool TFrm_Cad_Cla::capturaCelula(int numero, bool alterar)
         return false;
     const bool temLinha = ds->isOpen() && !ds->isEmpty();
     const QModelIndex idx = g->currentIndex();
+    idLinha.clear();
     if (temLinha && idx.isValid()) {
         celulaCampo = g->fieldAt(idx.column());
         celulaTexto = sql::displayText(ds->value(celulaCampo));
+        if (numero != 2)
+            idLinha = ds->text(QStringLiteral("ID"));
     }
     if (numero == 2 && temLinha) {
         idDenuncia = ds->text(QStringLiteral("ID"));

@@ -375,9 +375,14 @@ QString TFrm_His_Data::comando() const
     const QString nova = q(dataDe(Data));
     const QString oficio = q(E_Oficio->text());
     const QString antiga = QStringLiteral("#") + mesDiaAno(m_registro.dataAntiga) + QStringLiteral("#");
-    // Date-changing statements need the date being changed.
-    if (!inserir && grade != 2 && !m_registro.dataAntiga.isValid())
+    // Date-changing statements need the date being changed and change only
+    // the row chosen, by its key: other rows of the case may carry the same date.
+    if (!inserir && grade != 2
+        && (!m_registro.dataAntiga.isValid() || !soDigitos(m_registro.idLinha.trimmed())))
         return {};
+    auto daLinha = [this](const QString& tabela) {
+        return QStringLiteral(" and ") + tabela + QStringLiteral(".ID = ") + m_registro.idLinha.trimmed();
+    };
 
     switch (grade) {
     case 1:
@@ -389,7 +394,8 @@ QString TFrm_His_Data::comando() const
         return QStringLiteral("UPDATE [Clan_Fiscalização]SET [Data de Fiscalização] = ") + nova
                + QStringLiteral(", Resultado = ") + q(resultado())
                + QStringLiteral(" WHERE [Clan_Fiscalização].pasta = ") + p
-               + QStringLiteral(" and [Clan_Fiscalização].[Data de Fiscalização] = ") + antiga;
+               + QStringLiteral(" and [Clan_Fiscalização].[Data de Fiscalização] = ") + antiga
+               + daLinha(QStringLiteral("[Clan_Fiscalização]"));
     case 2: {
         if (inserir) {
             if (!CBDenuncia->isChecked())
@@ -424,7 +430,8 @@ QString TFrm_His_Data::comando() const
         return QStringLiteral("UPDATE [Clan_Ofícios à DPF] SET  [Data Ofício DPF] = ") + nova
                + QStringLiteral(", [Nun Ofício] = ") + oficio
                + QStringLiteral(" Where [Clan_Ofícios à DPF].Pasta = ") + p
-               + QStringLiteral(" and [Clan_Ofícios à DPF].[Data Ofício DPF] = ") + antiga;
+               + QStringLiteral(" and [Clan_Ofícios à DPF].[Data Ofício DPF] = ") + antiga
+               + daLinha(QStringLiteral("[Clan_Ofícios à DPF]"));
     case 4:
         if (inserir)
             return QStringLiteral("insert into [Clan_Ofícios á Emissora](Pasta, [Data Ofício à Emissora],[Nun "
@@ -433,7 +440,8 @@ QString TFrm_His_Data::comando() const
         return QStringLiteral("UPDATE [Clan_Ofícios á Emissora] SET  [Data Ofício à Emissora] = ") + nova
                + QStringLiteral(", [Nun Ofício] = ") + oficio
                + QStringLiteral(" Where [Clan_Ofícios á Emissora].Pasta = ") + p
-               + QStringLiteral(" and [Clan_Ofícios á Emissora].[Data Ofício à Emissora] = ") + antiga;
+               + QStringLiteral(" and [Clan_Ofícios á Emissora].[Data Ofício à Emissora] = ") + antiga
+               + daLinha(QStringLiteral("[Clan_Ofícios á Emissora]"));
     case 5:
         if (inserir)
             return QStringLiteral("insert into [Clan_Ofícios ao Reclamante](Pasta, [Data Ofício ao "
@@ -442,7 +450,8 @@ QString TFrm_His_Data::comando() const
         return QStringLiteral("UPDATE [Clan_Ofícios ao Reclamante] SET  [Data Ofício ao Reclamante] = ") + nova
                + QStringLiteral(", [Nun Ofício] = ") + oficio
                + QStringLiteral(" Where [Clan_Ofícios ao Reclamante].Pasta = ") + p
-               + QStringLiteral(" and [Clan_Ofícios ao Reclamante].[Data Ofício ao Reclamante] = ") + antiga;
+               + QStringLiteral(" and [Clan_Ofícios ao Reclamante].[Data Ofício ao Reclamante] = ") + antiga
+               + daLinha(QStringLiteral("[Clan_Ofícios ao Reclamante]"));
     case 6:
         if (inserir)
             return QStringLiteral("insert into [Clan_Representação](Pasta, [Data Representação],[Nun Ofício]) "
@@ -451,7 +460,8 @@ QString TFrm_His_Data::comando() const
         return QStringLiteral("UPDATE [Clan_Representação] SET  [Data Representação] = ") + nova
                + QStringLiteral(", [Nun Ofício] = ") + oficio
                + QStringLiteral(" Where [Clan_Representação].Pasta = ") + p
-               + QStringLiteral(" and [Clan_Representação].[Data Representação] = ") + antiga;
+               + QStringLiteral(" and [Clan_Representação].[Data Representação] = ") + antiga
+               + daLinha(QStringLiteral("[Clan_Representação]"));
     case 7:
         if (inserir)
             return QStringLiteral("insert into [Clan_Vistorias Prévias](Pasta,[Data da Vistoria Prévia], "
@@ -459,7 +469,8 @@ QString TFrm_His_Data::comando() const
                    + p + QStringLiteral(", ") + nova + QStringLiteral(",") + q(resultado()) + QStringLiteral(" )");
         return QStringLiteral("UPDATE [Clan_Vistorias Prévias] SET  [Data da Vistoria Prévia] = ") + nova
                + QStringLiteral(" Where [Clan_Vistorias Prévias].Pasta = ") + p
-               + QStringLiteral(" and [Clan_Vistorias Prévias].[Data da Vistoria Prévia] = ") + antiga;
+               + QStringLiteral(" and [Clan_Vistorias Prévias].[Data da Vistoria Prévia] = ") + antiga
+               + daLinha(QStringLiteral("[Clan_Vistorias Prévias]"));
     default:
         return {};
     }
@@ -478,8 +489,14 @@ void TFrm_His_Data::BtnOkClick()
             this, QString::fromLatin1(kTituloAplicacao), texto, DialogService::Yes | DialogService::No,
             DialogService::Yes, DialogService::No);
         const QString sqlText = comando();
-        if (resposta == DialogService::Yes && !sqlText.isEmpty())
-            m_ctx.dm()->Executa_Sql(sqlText, false, true);
+        if (resposta == DialogService::Yes) {
+            qint64 linhas = 0;
+            const bool ok = !sqlText.isEmpty() && m_ctx.dm()->Executa_Sql(sqlText, false, true, &linhas);
+            // A change that finds no row (gone, or changed from another
+            // workstation) changed nothing, and says so.
+            if (m_registro.modoData == QLatin1String("UPDATE") && (sqlText.isEmpty() || (ok && linhas == 0)))
+                m_ctx.fn().Mensagem(QStringLiteral("Nenhuma data foi alterada: a linha escolhida não foi encontrada."));
+        }
     }
     // OK always closes, with the grid concerned read again.
     m_registro.reabreGrade(grade);

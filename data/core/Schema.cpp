@@ -48,8 +48,9 @@ QList<Column> entityColumns()
     };
 }
 
-// A case child table: `Pasta` first, then its own columns; looked up by
-// folder and read in date order.
+// A case child table: `Pasta` first, then its own columns, and the key `ID`
+// that names one row (last, where the table does not place it itself);
+// looked up by folder and read in date order.
 Table childTable(const QString& name, const QString& indexName, QList<Column> after,
                  const QString& dateColumn, int pastaWidth = 255)
 {
@@ -57,8 +58,77 @@ Table childTable(const QString& name, const QString& indexName, QList<Column> af
     t.name = name;
     t.columns.append({QStringLiteral("Pasta"), text(pastaWidth)});
     t.columns.append(after);
+    if (!t.column(QString::fromLatin1(Schema::kChaveLinha)))
+        t.columns.append({QString::fromLatin1(Schema::kChaveLinha), counter()});
     t.indexes.append({indexName, {QStringLiteral("Pasta"), dateColumn}});
     return t;
+}
+
+// The column type in the dialect for a column of an existing table.
+QString typeOf(const sql::ColumnInfo& c)
+{
+    switch (c.type) {
+    case sql::FieldType::Text:
+        return c.width > 0 ? text(c.width) : QStringLiteral("TEXT");
+    case sql::FieldType::Memo:
+        return memo();
+    case sql::FieldType::Integer:
+        return integer();
+    case sql::FieldType::AutoNumber:
+        return integer();
+    case sql::FieldType::Double:
+        return QStringLiteral("DOUBLE");
+    case sql::FieldType::DateTime:
+        return date();
+    case sql::FieldType::YesNo:
+        return yesNo();
+    case sql::FieldType::Unknown:
+        break;
+    }
+    return text();
+}
+
+// Rebuilds a child table with its row key: every column it has keeps its
+// values, the rows get keys in the order they are stored.
+sql::Status addRowKey(sql::Database& db, const Table& schema, const sql::TableInfo& existing)
+{
+    const QString key = QString::fromLatin1(Schema::kChaveLinha);
+    QStringList defs, cols;
+    for (const sql::ColumnInfo& c : existing.columns) {
+        const Column* known = nullptr;
+        for (const Column& s : schema.columns)
+            if (s.name.compare(c.name, Qt::CaseInsensitive) == 0)
+                known = &s;
+        defs << sql::bracket(c.name) + QLatin1Char(' ') + (known ? known->type : typeOf(c));
+        cols << sql::bracket(c.name);
+    }
+    defs << sql::bracket(key) + QLatin1Char(' ') + counter();
+    const QString nome = sql::bracket(existing.name);
+    const QString copia = sql::bracket(QStringLiteral("Ulvex_Copia_Chave"));
+    const QString lista = cols.join(QStringLiteral(", "));
+    const QString definicao = defs.join(QStringLiteral(", "));
+    QStringList steps = {
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(copia, definicao),
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(copia, lista, nome),
+        QStringLiteral("DROP TABLE %1").arg(nome),
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(nome, definicao),
+        QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, %3 FROM %4")
+            .arg(nome, lista, sql::bracket(key), copia),
+        QStringLiteral("DROP TABLE %1").arg(copia),
+    };
+    for (const Index& ix : schema.indexes) {
+        QStringList ixCols;
+        for (const QString& c : ix.columns)
+            ixCols << sql::bracket(c);
+        steps << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(sql::bracket(ix.name), nome, ixCols.join(QStringLiteral(", ")));
+    }
+    for (const QString& statement : steps) {
+        const sql::Status s = db.execute(statement);
+        if (!s)
+            return s;
+    }
+    return {};
 }
 
 QList<Table> buildTables()
@@ -428,6 +498,47 @@ QStringList Schema::createStatements()
         }
     }
     return out;
+}
+
+const QStringList& Schema::caseChildTables()
+{
+    static const QStringList list = {
+        QStringLiteral("Clan_Fiscalização"),     QStringLiteral("Clan_Novas Denúncias"),
+        QStringLiteral("Clan_Ofícios à DPF"),    QStringLiteral("Clan_Ofícios ao Reclamante"),
+        QStringLiteral("Clan_Ofícios á Emissora"), QStringLiteral("Clan_Representação"),
+        QStringLiteral("Clan_Vistorias Prévias"),
+    };
+    return list;
+}
+
+sql::Status Schema::addChildRowKeys(sql::Database& db)
+{
+    const QString key = QString::fromLatin1(kChaveLinha);
+    auto semChave = [&db, &key] {
+        QStringList faltam;
+        for (const QString& name : caseChildTables()) {
+            const sql::TableInfo* t = db.catalog().table(name);
+            if (t && t->columnIndex(key) < 0)
+                faltam << name;
+        }
+        return faltam;
+    };
+    if (semChave().isEmpty())
+        return {};
+    sql::WriteTransaction tx(db);
+    if (!tx.status())
+        return tx.status();
+    // Another workstation may have done it while this one waited for the write.
+    db.refreshCatalog();
+    for (const QString& name : semChave()) {
+        const sql::TableInfo existing = *db.catalog().table(name);
+        const Table* schema = table(existing.name);
+        const sql::Status s = schema ? addRowKey(db, *schema, existing)
+                                     : sql::Status::error(QStringLiteral("Tabela desconhecida: ") + name);
+        if (!s)
+            return s;
+    }
+    return tx.commit();
 }
 
 const QList<Schema::Row>& Schema::referenceRows()

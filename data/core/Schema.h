@@ -53,6 +53,15 @@ public:
     // write transaction. The database should be empty.
     static sql::Status create(sql::Database& db);
 
+    // The case child tables, linked to the cases by `Pasta`.
+    static const QStringList& caseChildTables();
+    // The key that names one row of a case child table (an auto-number).
+    static constexpr const char* kChaveLinha = "ID";
+    // Brings a main database from before the child tables had their row key
+    // up to date: each child table without it is rebuilt with it, values and
+    // row order kept, in one write transaction. Ok at once when nothing is missing.
+    static sql::Status addChildRowKeys(sql::Database& db);
+
     // The seven inspection outcome texts, in the order of their codes.
     static const QStringList& outcomes();
     // The station states: index 0, 1, 2.

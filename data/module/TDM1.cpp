@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/UFunction.h"
+#include "data/core/Schema.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -77,37 +78,37 @@ TDM1::TDM1(AppContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx)
                            u"ORDER BY [Clan_Novas Denúncias].[Data de Nova Denúncia];"}));
     QEmissora = novo("QEmissora",
                      linhas({u"SELECT [Clan_Ofícios á Emissora].[Data Ofício à Emissora], "
-                             u"[Clan_Ofícios á Emissora].[Nun Ofício]",
+                             u"[Clan_Ofícios á Emissora].[Nun Ofício], [Clan_Ofícios á Emissora].ID",
                              u"FROM [Clan_Ofícios á Emissora]",
                              u"WHERE (([Clan_Ofícios á Emissora]![Pasta]=:pasta))",
                              u"ORDER BY [Clan_Ofícios á Emissora].[Data Ofício à Emissora];"}));
     QOFDPF = novo("QOFDPF",
                   linhas({u"SELECT [Clan_Ofícios à DPF].[Data Ofício DPF], [Clan_Ofícios à "
-                          u"DPF].[Nun Ofício]",
+                          u"DPF].[Nun Ofício], [Clan_Ofícios à DPF].ID",
                           u"FROM [Clan_Ofícios à DPF]",
                           u"WHERE (([Clan_Ofícios à DPF]![Pasta]=:pasta))",
                           u"ORDER BY [Clan_Ofícios à DPF].[Data Ofício DPF];"}));
     QReclama = novo("QReclama",
                     linhas({u"SELECT [Clan_Ofícios ao Reclamante].[Data Ofício ao Reclamante], "
-                            u"[Clan_Ofícios ao Reclamante].[Nun Ofício]",
+                            u"[Clan_Ofícios ao Reclamante].[Nun Ofício], [Clan_Ofícios ao Reclamante].ID",
                             u"FROM [Clan_Ofícios ao Reclamante]",
                             u"WHERE (([Clan_Ofícios ao Reclamante]![Pasta]=:pasta))",
                             u"ORDER BY [Clan_Ofícios ao Reclamante].[Data Ofício ao Reclamante];"}));
     QFiscal = novo("QFiscal",
                    linhas({u"SELECT Clan_Fiscalização.[Data de Fiscalização], "
-                           u"Clan_Fiscalização.Resultado",
+                           u"Clan_Fiscalização.Resultado, Clan_Fiscalização.ID",
                            u"FROM Clan_Fiscalização",
                            u"WHERE (([Clan_Fiscalização]![Pasta]=:pasta)) order by "
                            u"Clan_Fiscalização.[Data de Fiscalização];"}));
     QRepresenta = novo("QRepresenta",
                        linhas({u"SELECT [Clan_Representação].[Data Representação], "
                                u"[Clan_Representação].[Nun Ofício],",
-                               u"[Clan_Representação].[Pasta] FROM Clan_Representação",
+                               u"[Clan_Representação].[Pasta], [Clan_Representação].ID FROM Clan_Representação",
                                u"WHERE (([Clan_Representação]![Pasta]=:pasta))",
                                u"ORDER BY Clan_Representação.[Data Representação];"}));
     QVistoPre = novo("QVistoPre",
                      linhas({u"SELECT [Clan_Vistorias Prévias].[Data da Vistoria Prévia], "
-                             u"[Clan_Vistorias Prévias].Situação",
+                             u"[Clan_Vistorias Prévias].Situação, [Clan_Vistorias Prévias].ID",
                              u"FROM [Clan_Vistorias Prévias]",
                              u"WHERE (([Clan_Vistorias Prévias]![Pasta]=:pasta))",
                              u"ORDER BY [Clan_Vistorias Prévias].[Data da Vistoria Prévia];"}));
@@ -271,6 +272,11 @@ bool TDM1::criar()
         m_ctx.fn().Mensagem(QStringLiteral("Erro ao Atualizar Dados:"));
         return false;
     }
+    // A main database from before the case's related records had their row
+    // key gets it now; without it their dates cannot be changed.
+    if (const sql::Status s = Schema::addChildRowKeys(*m_db); !s)
+        m_ctx.fn().Mensagem(QStringLiteral("Não foi possível preparar as tabelas do histórico das pastas:")
+                            + QLatin1Char('\r') + s.message());
     if (!Abre_Tabelas())
         return false;
     // The case's related records and the inspected entities are open from the start.
@@ -325,17 +331,20 @@ void TDM1::DSUlvexDataChange()
 
 // ---------------------------------------------------------------- routines
 
-bool TDM1::Executa_Sql(const QString& sqlText, bool abrir, bool log)
+bool TDM1::Executa_Sql(const QString& sqlText, bool abrir, bool log, qint64* linhas)
 {
     prepara(QAcao, sqlText);
     mostra(sqlText);
     sql::Status st;
+    sql::ExecResult result;
     if (!m_db)
         st = sql::Status::error(QStringLiteral("Sem conexão com o banco de dados."), sqlText);
     else if (abrir)
         st = QAcao->open(); // opening runs the statement once
     else
-        st = m_db->execute(sqlText);
+        st = m_db->execute(sqlText, {}, &result);
+    if (linhas)
+        *linhas = st && !abrir ? result.rowsAffected : 0;
     if (!st) {
         m_ctx.fn().Mensagem(QStringLiteral("Não foi possível EXECUTAR AÇÃO NO BANCO DE DADOS da "
                                            "forma necessária")
@@ -356,7 +365,8 @@ bool TDM1::Apaga_Registros(const QString& tabela, const QString& campo, const QS
     prepara(QAcao, sqlText);
     QAcao->setParam(QStringLiteral("pCampo"), valor);
     mostra(sqlText);
-    sql::Status st = m_db ? m_db->execute(sqlText, QAcao->params())
+    sql::ExecResult result;
+    sql::Status st = m_db ? m_db->execute(sqlText, QAcao->params(), &result)
                           : sql::Status::error(QStringLiteral("Sem conexão com o banco de dados."));
     if (!st) {
         m_ctx.fn().Mensagem(QStringLiteral("Ocorreu um erro na Tabela ") + tabela
@@ -364,6 +374,13 @@ bool TDM1::Apaga_Registros(const QString& tabela, const QString& campo, const QS
         return false;
     }
     loga(sqlText);
+    // A deletion that finds no row (gone from another workstation) deleted
+    // nothing and is a failure, not a success.
+    if (result.rowsAffected == 0) {
+        m_ctx.fn().Mensagem(QStringLiteral("Nenhum registro foi deletado: ele não existe mais na Tabela ")
+                            + tabela + QLatin1Char('.'));
+        return false;
+    }
     return true;
 }
 
@@ -428,57 +445,94 @@ bool TDM1::Altera_Registro(const QString& tabela, const QString& chave, const QS
     return true;
 }
 
-QString TDM1::pastaSeguinte(const QString& ultimaPasta, int ano)
+int TDM1::numeroDaPasta(const QString& pasta, int ano)
 {
     static const QRegularExpression forma(QStringLiteral("^([0-9]{1,9})/([0-9]{4})$"));
-    const QRegularExpressionMatch m = forma.match(ultimaPasta.trimmed());
-    if (!m.hasMatch())
-        return {};
-    const int numero = m.captured(1).toInt();
-    const int anoPasta = m.captured(2).toInt();
-    if (anoPasta < ano)
-        return QStringLiteral("1/") + QString::number(ano);
-    return QString::number(numero + 1) + QLatin1Char('/') + QString::number(ano);
+    const QRegularExpressionMatch m = forma.match(pasta.trimmed());
+    if (!m.hasMatch() || m.captured(2).toInt() != ano)
+        return -1;
+    return m.captured(1).toInt();
+}
+
+QStringList TDM1::tabelasDaPasta(const QString& tabela)
+{
+    return QStringList{tabela} + Schema::caseChildTables();
 }
 
 QString TDM1::calculaPasta(const QString& tabela, sql::Status* status)
 {
+    // One after the highest number of the current year that a case or any
+    // of the case's related records holds: a case entered out of order, or
+    // the related records a deleted case leaves behind, never see their
+    // number handed out again.
+    *status = m_db ? sql::Status() : sql::Status::error(QStringLiteral("Sem conexão com o banco de dados."));
+    if (!*status)
+        return {};
     const int ano = QDate::currentDate().year();
-    *status = reabre(QUlvex, QStringLiteral("SELECT * FROM [") + tabela + QStringLiteral("] ")
-                                 + QStringLiteral("order by contador"));
-    if (!*status)
-        return {};
-    if (QUlvex->isEmpty())
-        return QStringLiteral("1/") + QString::number(ano);
-    QUlvex->last();
-    const QString seguinte = pastaSeguinte(QUlvex->text(QStringLiteral("Pasta")), ano);
-    if (!seguinte.isEmpty())
-        return seguinte;
-    // The last folder number is not number/year: continue after the highest
-    // well-formed number of this year, or start the year at 1.
-    static const QRegularExpression forma(QStringLiteral("^([0-9]{1,9})/([0-9]{4})$"));
-    sql::ResultSet rs;
-    *status = m_db->query(QStringLiteral("SELECT Pasta FROM [") + tabela
-                              + QStringLiteral("] WHERE Pasta Like ")
-                              + sql::quote(QStringLiteral("%/") + QString::number(ano) + QLatin1Char('%')),
-                          &rs);
-    if (!*status)
-        return {};
     int maior = 0;
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        const QRegularExpressionMatch m = forma.match(rs.value(r, 0).toString().trimmed());
-        if (m.hasMatch() && m.captured(2).toInt() == ano)
-            maior = qMax(maior, m.captured(1).toInt());
+    for (const QString& t : tabelasDaPasta(tabela)) {
+        if (t != tabela && !m_db->catalog().table(t))
+            continue; // a main database without that table
+        sql::ResultSet rs;
+        *status = m_db->query(QStringLiteral("SELECT DISTINCT Pasta FROM [") + t
+                                  + QStringLiteral("] WHERE Right(Trim(Pasta), 5) = ")
+                                  + sql::quote(QLatin1Char('/') + QString::number(ano)),
+                              &rs);
+        if (!*status)
+            return {};
+        for (int r = 0; r < rs.rowCount(); ++r)
+            maior = qMax(maior, numeroDaPasta(rs.value(r, 0).toString(), ano));
     }
     if (maior >= 999999999)
         maior = 0;
     return QString::number(maior + 1) + QLatin1Char('/') + QString::number(ano);
 }
 
+QString TDM1::pastaLivre(const QString& tabela, QString pasta, sql::Status* status)
+{
+    // Rows filed under a folder number by hand (the inspected entities, the
+    // pending complaints) count too: the number goes to the next free one.
+    QList<QPair<QString, QString>> onde;
+    for (const QString& t : tabelasDaPasta(tabela))
+        onde.append({t, QStringLiteral("Pasta")});
+    onde.append({QStringLiteral("Entidades Fiscalizadas"), QStringLiteral("PASTA ULVEX")});
+    onde.append({QStringLiteral("Denúncias_Radar_Pendentes"), QStringLiteral("Pasta ULVEX")});
+    const int ano = QDate::currentDate().year();
+    for (int tentativa = 0; tentativa < 1000; ++tentativa) {
+        bool usada = false;
+        for (const auto& [t, coluna] : onde) {
+            if (!m_db->catalog().table(t))
+                continue;
+            sql::ResultSet rs;
+            *status = m_db->query(QStringLiteral("SELECT Count(*) FROM [") + t + QStringLiteral("] WHERE [")
+                                      + coluna + QStringLiteral("] = :pasta"),
+                                  {{QStringLiteral("pasta"), pasta}}, &rs);
+            if (!*status)
+                return {};
+            usada = rs.value(0, 0).toLongLong() > 0;
+            if (usada)
+                break;
+        }
+        if (!usada)
+            return pasta;
+        pasta = QString::number(numeroDaPasta(pasta, ano) + 1) + QLatin1Char('/') + QString::number(ano);
+    }
+    *status = sql::Status::error(QStringLiteral("Não há número de pasta livre."));
+    return {};
+}
+
 QString TDM1::Proxima_Pasta(const QString& tabela)
 {
     sql::Status st;
-    const QString pasta = calculaPasta(tabela, &st);
+    QString pasta = calculaPasta(tabela, &st);
+    if (st)
+        pasta = pastaLivre(tabela, pasta, &st);
+    // The case list is left on the table in `Contador` order, on its last row.
+    if (st)
+        st = reabre(QUlvex, QStringLiteral("SELECT * FROM [") + tabela + QStringLiteral("] ")
+                                + QStringLiteral("order by contador"));
+    if (st)
+        QUlvex->last();
     if (!st)
         erroPadrao(st);
     return pasta;
@@ -545,7 +599,7 @@ QString TDM1::montaInsertClandestina(const QString& tabela, const QString& pasta
 }
 
 bool TDM1::Insere_Clandestina(const QString& tabela, const QString& pastaMostrada,
-                              const DadosClandestina& dados)
+                              const DadosClandestina& dados, qint64* contador)
 {
     UFunction& fn = m_ctx.fn();
     fn.Muda_Cursor(QStringLiteral("Ampuleta"));
@@ -569,19 +623,23 @@ bool TDM1::Insere_Clandestina(const QString& tabela, const QString& pastaMostrad
         fn.Mensagem(sqlText);
     fn.Muda_Cursor(QStringLiteral("Sql"));
 
-    // The number and the row are written in one write transaction, so that two
-    // workstations creating cases at the same moment never get the same number.
+    // The number is taken again, and checked unused, in the write transaction
+    // of the insert, so that two workstations creating cases at the same
+    // moment never get the same number.
+    sql::ExecResult inserido;
     if (st)
         st = m_db->beginWrite();
     if (st) {
-        const QString agora = calculaPasta(tabela, &st);
-        if (st && agora != pasta) {
+        QString agora = calculaPasta(tabela, &st);
+        if (st)
+            agora = pastaLivre(tabela, agora, &st);
+        if (st && agora.left(15) != pasta) {
             pasta = agora.left(15);
             sqlText = montaInsertClandestina(tabela, pasta, dados, criterio);
         }
         if (st) {
             prepara(QAcao, sqlText);
-            st = m_db->execute(sqlText);
+            st = m_db->execute(sqlText, {}, &inserido);
         }
         if (st)
             st = m_db->commit();
@@ -593,6 +651,8 @@ bool TDM1::Insere_Clandestina(const QString& tabela, const QString& pastaMostrad
         fn.Muda_Cursor(QStringLiteral("Normal"));
         return false;
     }
+    if (contador)
+        *contador = inserido.lastInsertId;
     loga(sqlText);
     m_ctx.shared().Pasta_Atual = pasta;
     fn.Muda_Cursor(QStringLiteral("Normal"));

@@ -102,7 +102,8 @@ public:
     QString Pasta_Selecionada;
 
     // Routines.
-    bool Executa_Sql(const QString& sql, bool abrir, bool log);
+    // `linhas`, when given, receives the number of rows the statement changed.
+    bool Executa_Sql(const QString& sql, bool abrir, bool log, qint64* linhas = nullptr);
     bool Apaga_Registros(const QString& tabela, const QString& campo, const QString& valor);
     QString Busca_Campo(const QString& tabela, const QString& campo, const QString& valor,
                         const QString& resultado);
@@ -112,8 +113,9 @@ public:
                          const QStringList& valores, const QString& valorChave);
     // True when the case was stored; false when the database refused it
     // (the message has been shown) so that the caller keeps the typed case.
+    // `contador`, when given, receives the new case's `Contador`.
     bool Insere_Clandestina(const QString& tabela, const QString& pastaMostrada,
-                            const DadosClandestina& dados);
+                            const DadosClandestina& dados, qint64* contador = nullptr);
     QString Proxima_Pasta(const QString& tabela);
     bool Procura_Registros(const QString& tabela, const QString& campo, Dataset* ds,
                            Dataset* query, const QString& texto);
@@ -128,10 +130,9 @@ public:
     bool Abre_Criterios();
     bool Abre_Tabelas();
 
-    // The folder number that follows `ultimaPasta` in `ano`: N+1 in the same
-    // (or a later) year, 1 in a new year; empty when `ultimaPasta` is not a
-    // well-formed number/year.
-    static QString pastaSeguinte(const QString& ultimaPasta, int ano);
+    // The number of a folder of year `ano` ("12/2026" gives 12 in 2026); -1
+    // for a folder of another year or one that is not number/year.
+    static int numeroDaPasta(const QString& pasta, int ano);
     // One term of the table search: "([" + column + "] Like '%" + text + "%') ", the
     // text quoted so that it stays a value.
     static QString condicaoProcura(const QString& coluna, const QString& texto);
@@ -185,8 +186,12 @@ private:
     // Statement of the station insert for a folder number.
     QString montaInsertClandestina(const QString& tabela, const QString& pasta,
                                    const DadosClandestina& dados, const QString& criterio) const;
-    // Next folder number from the table, inside the caller's transaction when there is one.
+    // The cases' table and the tables of their related records.
+    static QStringList tabelasDaPasta(const QString& tabela);
+    // Next folder number from the tables, inside the caller's transaction when there is one.
     QString calculaPasta(const QString& tabela, sql::Status* status);
+    // `pasta`, or the next number after it that no row holds.
+    QString pastaLivre(const QString& tabela, QString pasta, sql::Status* status);
 
     AppContext& m_ctx;
     std::unique_ptr<sql::Database> m_db;

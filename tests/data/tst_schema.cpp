@@ -21,12 +21,12 @@ const char* const kExpected[] = {
     "Cidade:T255|Ação Judicial:B|Deslacre:B|Histórico:M|Movimentado Para:T255|Fabricante:T255|CodCid:I|"
     "Mhis:M|Situacao:I|CodFab:I",
     "Clan_Novas Denúncias|Pasta:T255|ID:A|Data de Nova Denúncia:D|Data Ofício de Finalização:D|Nun Ofício:T30",
-    "Clan_Ofícios á Emissora|Pasta:T255|Data Ofício à Emissora:D|Nun Ofício:T255",
-    "Clan_Ofícios à DPF|Pasta:T255|Data Ofício DPF:D|Nun Ofício:T255",
-    "Clan_Ofícios ao Reclamante|Pasta:T255|Data Ofício ao Reclamante:D|Nun Ofício:T255",
-    "Clan_Fiscalização|Pasta:T255|Data de Fiscalização:D|Resultado:T255|Nun Ofício:T255",
-    "Clan_Representação|Pasta:T10|Data Representação:D|Nun Ofício:T30",
-    "Clan_Vistorias Prévias|Pasta:T255|Data da Vistoria Prévia:D|Situação:T255",
+    "Clan_Ofícios á Emissora|Pasta:T255|Data Ofício à Emissora:D|Nun Ofício:T255|ID:A",
+    "Clan_Ofícios à DPF|Pasta:T255|Data Ofício DPF:D|Nun Ofício:T255|ID:A",
+    "Clan_Ofícios ao Reclamante|Pasta:T255|Data Ofício ao Reclamante:D|Nun Ofício:T255|ID:A",
+    "Clan_Fiscalização|Pasta:T255|Data de Fiscalização:D|Resultado:T255|Nun Ofício:T255|ID:A",
+    "Clan_Representação|Pasta:T10|Data Representação:D|Nun Ofício:T30|ID:A",
+    "Clan_Vistorias Prévias|Pasta:T255|Data da Vistoria Prévia:D|Situação:T255|ID:A",
     "Clan_Resultado|Codigo:A|Resultado:T255",
     "Municípios|CodCid:A|Município:T255|Localidade:T255|Regional:I|Regional DPF:T255",
     "Fabricante|CodFab:A|Fabricante:T255",
@@ -283,6 +283,8 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::newRow("Contador") << "Cadastro de Clandestinas" << "Contador" << "Pasta";
         QTest::newRow("ID") << "Clan_Novas Denúncias" << "ID" << "Pasta";
+        QTest::newRow("ID of the inspections") << "Clan_Fiscalização" << "ID" << "Pasta";
+        QTest::newRow("ID of the prior inspections") << "Clan_Vistorias Prévias" << "ID" << "Pasta";
         QTest::newRow("CodCid") << "Municípios" << "CodCid" << "Município";
         QTest::newRow("CODIGO") << "FISCAL" << "CODIGO" << "NOME";
         QTest::newRow("Código") << "DENÚNCIAS" << "Código" << "NOME";
@@ -390,6 +392,59 @@ private slots:
         const test::SqliteRun plan = sqlite(m_path, QStringLiteral("EXPLAIN QUERY PLAN ") + query);
         QVERIFY2(plan.ok(), qPrintable(plan.err));
         QVERIFY2(plan.out.contains(QLatin1String("USING INDEX")), qPrintable(plan.out));
+    }
+
+    // A main database from before the child tables had their row key: the
+    // key is added, every row keeps its values and place, the lookups keep
+    // their index; a second run changes nothing.
+    void childRowKeysAddedToAnOlderFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("antigo.db"));
+        sql::OpenOptions o;
+        o.create = true;
+        sql::Status s;
+        auto db = sql::Database::open(path, o, &s);
+        QVERIFY2(db, qPrintable(s.message()));
+        QVERIFY(Schema::create(*db));
+        // The table as it was made before.
+        for (const QString& statement : {
+                 QStringLiteral("DROP TABLE [Clan_Fiscalização]"),
+                 QStringLiteral("CREATE TABLE [Clan_Fiscalização] (Pasta TEXT(255), [Data de Fiscalização] DATETIME, "
+                                "Resultado TEXT(255), [Nun Ofício] TEXT(255))"),
+                 QStringLiteral("INSERT INTO [Clan_Fiscalização] (Pasta, [Data de Fiscalização], Resultado) "
+                                "VALUES ('6/2019', '25/05/2019', 'LACRADO')"),
+                 QStringLiteral("INSERT INTO [Clan_Fiscalização] (Pasta, [Data de Fiscalização], Resultado, "
+                                "[Nun Ofício]) VALUES ('6/2019', '25/05/2019', 'NÃO LOCALIZADO', '12/2019')"),
+                 QStringLiteral("INSERT INTO [Clan_Fiscalização] (Pasta, [Data de Fiscalização], Resultado) "
+                                "VALUES ('1/2005', '05/03/2006', 'APREENDIDA')")}) {
+            s = db->execute(statement);
+            QVERIFY2(s, qPrintable(s.message()));
+        }
+        QCOMPARE(db->catalog().table(QStringLiteral("Clan_Fiscalização"))->columnIndex(QStringLiteral("ID")), -1);
+
+        s = Schema::addChildRowKeys(*db);
+        QVERIFY2(s, qPrintable(s.message() + QLatin1Char('\n') + s.statement()));
+        QVERIFY(Schema::addChildRowKeys(*db));
+        db.reset();
+
+        if (!test::haveSqlite())
+            QSKIP("sqlite3 is not installed");
+        const test::SqliteRun rows = sqlite(
+            path, QStringLiteral("SELECT ID, Pasta, \"Data de Fiscalização\", Resultado, ifnull(\"Nun Ofício\", '') "
+                                 "FROM \"Clan_Fiscalização\" ORDER BY ID"));
+        QVERIFY2(rows.ok(), qPrintable(rows.err));
+        QCOMPARE(rows.lines(), (QStringList{QStringLiteral("1\t6/2019\t2019-05-25\tLACRADO\t"),
+                                            QStringLiteral("2\t6/2019\t2019-05-25\tNÃO LOCALIZADO\t12/2019"),
+                                            QStringLiteral("3\t1/2005\t2006-03-05\tAPREENDIDA\t")}));
+        const test::SqliteRun plan = sqlite(path, QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM \"Clan_Fiscalização\" "
+                                                                 "WHERE \"Pasta\" = '6/2019'"));
+        QVERIFY2(plan.out.contains(QLatin1String("USING INDEX")), qPrintable(plan.out));
+        // A new row gets the next key.
+        const test::SqliteRun add = sqlite(path, QStringLiteral("INSERT INTO \"Clan_Fiscalização\" (Pasta) VALUES ('9/2026');"
+                                                                "SELECT max(ID) FROM \"Clan_Fiscalização\""));
+        QCOMPARE(add.lines(), QStringList{QStringLiteral("4")});
+        const test::SqliteRun tables = sqlite(path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE 'Ulvex_Copia%'"));
+        QCOMPARE(tables.lines(), QStringList{QStringLiteral("0")});
     }
 
     void cleanupTestCase() { m_db.reset(); }

@@ -264,10 +264,17 @@ private slots:
         QCOMPARE(statementOf(lastLog()), QStringLiteral("Delete * from [Municípios] Where CodCid= :pCampo "));
         QVERIFY(dialogs().messages().isEmpty());
 
-        // A value holding a quote is a value, never statement text.
-        QVERIFY(dm().Apaga_Registros(QStringLiteral("Municípios"), QStringLiteral("Município"),
-                                     QStringLiteral("x' or '1'='1")));
+        // A value holding a quote is a value, never statement text: it names
+        // no row, and a deletion of no row is a failure.
+        QVERIFY(!dm().Apaga_Registros(QStringLiteral("Municípios"), QStringLiteral("Município"),
+                                      QStringLiteral("x' or '1'='1")));
         QCOMPARE(m_office->scalar(QStringLiteral("SELECT Count(*) FROM [Municípios]")).toInt(), antes - 1);
+        // The row deleted before (say, by another workstation) is not deleted twice.
+        QVERIFY(!dm().Apaga_Registros(QStringLiteral("Municípios"), QStringLiteral("CodCid"), QStringLiteral("3")));
+        const QString nenhum =
+            QStringLiteral("Nenhum registro foi deletado: ele não existe mais na Tabela Municípios.");
+        QCOMPARE(dialogs().messages(), (QStringList{nenhum, nenhum}));
+        dialogs().clear();
 
         QVERIFY(!dm().Apaga_Registros(QStringLiteral("Nenhuma"), QStringLiteral("CodCid"), QStringLiteral("1")));
         QCOMPARE(dialogs().messages(), QStringList{QStringLiteral("Ocorreu um erro na Tabela Nenhumado Ulvex")});
@@ -378,59 +385,89 @@ private slots:
         QCOMPARE(m_office->scalar(QStringLiteral("SELECT Count(*) FROM [Municípios] WHERE Localidade = 'x'")).toInt(), 0);
     }
 
-    void pastaSeguinte_data()
+    void numeroDaPasta_data()
     {
-        QTest::addColumn<QString>("ultima");
+        QTest::addColumn<QString>("pasta");
         QTest::addColumn<int>("ano");
-        QTest::addColumn<QString>("proxima");
-        QTest::newRow("same year") << "12/2006" << 2006 << "13/2006";
-        QTest::newRow("new year") << "12/2006" << 2007 << "1/2007";
-        QTest::newRow("several years later") << "310/2003" << 2026 << "1/2026";
-        QTest::newRow("later year") << "7/2027" << 2026 << "8/2026";
-        QTest::newRow("blanks around") << " 41/2026 " << 2026 << "42/2026";
-        QTest::newRow("leading zeros") << "007/2026" << 2026 << "8/2026";
-        QTest::newRow("empty") << "" << 2026 << "";
-        QTest::newRow("no slash") << "2026" << 2026 << "";
-        QTest::newRow("two-digit year") << "12/06" << 2026 << "";
-        QTest::newRow("no number") << "/2026" << 2026 << "";
-        QTest::newRow("letters") << "abc" << 2026 << "";
-        QTest::newRow("dash") << "12-2026" << 2026 << "";
-        QTest::newRow("text after year") << "12/2026a" << 2026 << "";
-        QTest::newRow("huge number") << "99999999999/2026" << 2026 << "";
-        QTest::newRow("other digits") << "١٢/2026" << 2026 << "";
+        QTest::addColumn<int>("numero");
+        QTest::newRow("same year") << "12/2006" << 2006 << 12;
+        QTest::newRow("another year") << "12/2006" << 2007 << -1;
+        QTest::newRow("a later year") << "7/2027" << 2026 << -1;
+        QTest::newRow("blanks around") << " 41/2026 " << 2026 << 41;
+        QTest::newRow("leading zeros") << "007/2026" << 2026 << 7;
+        QTest::newRow("empty") << "" << 2026 << -1;
+        QTest::newRow("no slash") << "2026" << 2026 << -1;
+        QTest::newRow("two-digit year") << "12/06" << 2026 << -1;
+        QTest::newRow("no number") << "/2026" << 2026 << -1;
+        QTest::newRow("letters") << "abc" << 2026 << -1;
+        QTest::newRow("dash") << "12-2026" << 2026 << -1;
+        QTest::newRow("text after year") << "12/2026a" << 2026 << -1;
+        QTest::newRow("huge number") << "99999999999/2026" << 2026 << -1;
+        QTest::newRow("other digits") << "١٢/2026" << 2026 << -1;
     }
-    void pastaSeguinte()
+    void numeroDaPasta()
     {
-        QFETCH(QString, ultima);
+        QFETCH(QString, pasta);
         QFETCH(int, ano);
-        QFETCH(QString, proxima);
-        QCOMPARE(TDM1::pastaSeguinte(ultima, ano), proxima);
+        QFETCH(int, numero);
+        QCOMPARE(TDM1::numeroDaPasta(pasta, ano), numero);
     }
 
+    // The next folder number follows the highest number of the current year
+    // that any case or related record holds; a number some row is filed
+    // under is never handed out.
     void proximaPasta_data()
     {
         QTest::addColumn<QStringList>("pastas"); // in Contador order
+        QTest::addColumn<QStringList>("outras"); // "table|column|folder" rows of other tables
         QTest::addColumn<QString>("proxima");
-        QTest::newRow("empty table") << QStringList{} << "1/" + ano();
-        QTest::newRow("same year") << QStringList{"3/" + ano(), "12/" + ano()} << "13/" + ano();
-        QTest::newRow("last year") << QStringList{"40/" + ano(-1)} << "1/" + ano();
-        QTest::newRow("a later year") << QStringList{"7/" + ano(1)} << "8/" + ano();
-        QTest::newRow("the last, not the highest") << QStringList{"30/" + ano(), "4/" + ano()} << "5/" + ano();
+        const QStringList nada;
+        QTest::newRow("empty table") << QStringList{} << nada << "1/" + ano();
+        QTest::newRow("same year") << QStringList{"3/" + ano(), "12/" + ano()} << nada << "13/" + ano();
+        QTest::newRow("last year") << QStringList{"40/" + ano(-1)} << nada << "1/" + ano();
+        QTest::newRow("a later year does not count") << QStringList{"7/" + ano(1)} << nada << "1/" + ano();
+        QTest::newRow("the highest, not the last") << QStringList{"30/" + ano(), "4/" + ano()} << nada
+                                                   << "31/" + ano();
         QTest::newRow("malformed last: after the highest of the year")
-            << QStringList{"5/" + ano(), "9/" + ano(-1), "17/" + ano(), "abc"} << "18/" + ano();
-        QTest::newRow("empty last") << QStringList{"5/" + ano(), ""} << "6/" + ano();
-        QTest::newRow("malformed last, none this year") << QStringList{"9/" + ano(-1), "12/06"} << "1/" + ano();
-        QTest::newRow("malformed only") << QStringList{"sem número"} << "1/" + ano();
+            << QStringList{"5/" + ano(), "9/" + ano(-1), "17/" + ano(), "abc"} << nada << "18/" + ano();
+        QTest::newRow("empty last") << QStringList{"5/" + ano(), ""} << nada << "6/" + ano();
+        QTest::newRow("malformed last, none this year") << QStringList{"9/" + ano(-1), "12/06"} << nada
+                                                        << "1/" + ano();
+        QTest::newRow("malformed only") << QStringList{"sem número"} << nada << "1/" + ano();
         QTest::newRow("malformed among this year's")
-            << QStringList{"2/" + ano(), "x3/" + ano(), "1/" + ano() + "b"} << "3/" + ano();
+            << QStringList{"2/" + ano(), "x3/" + ano(), "1/" + ano() + "b"} << nada << "3/" + ano();
+        // A deleted case leaves its letters to the station, representations
+        // and prior inspections: their number is not handed out again.
+        QTest::newRow("a deleted case's prior inspection")
+            << QStringList{"7/" + ano()} << QStringList{"Clan_Vistorias Prévias|Pasta|8/" + ano()} << "9/" + ano();
+        QTest::newRow("a deleted case's letter")
+            << QStringList{} << QStringList{"Clan_Ofícios á Emissora|Pasta|8/" + ano()} << "9/" + ano();
+        QTest::newRow("a deleted case's representation")
+            << QStringList{"2/" + ano()} << QStringList{"Clan_Representação|Pasta|5/" + ano()} << "6/" + ano();
+        // An inspected entity or a pending complaint filed under the next
+        // number by hand: the number after it.
+        QTest::newRow("an inspected entity under the next number")
+            << QStringList{"3/" + ano()} << QStringList{"Entidades Fiscalizadas|PASTA ULVEX|4/" + ano()}
+            << "5/" + ano();
+        QTest::newRow("a pending complaint under the next number")
+            << QStringList{"3/" + ano()}
+            << QStringList{"Denúncias_Radar_Pendentes|Pasta ULVEX|4/" + ano(),
+                           "Entidades Fiscalizadas|PASTA ULVEX|5/" + ano()}
+            << "6/" + ano();
     }
     void proximaPasta()
     {
         QFETCH(QStringList, pastas);
+        QFETCH(QStringList, outras);
         QFETCH(QString, proxima);
         QVERIFY(m_office->db().execute(QStringLiteral("Delete * from [Cadastro de Clandestinas]")));
         for (const QString& p : pastas)
             addCase(p);
+        for (const QString& o : outras) {
+            const QStringList parts = o.split(QLatin1Char('|'));
+            QVERIFY(m_office->db().execute(QStringLiteral("INSERT INTO [%1] ([%2]) VALUES (:p)").arg(parts[0], parts[1]),
+                                           {{QStringLiteral("p"), parts[2]}}));
+        }
         QCOMPARE(dm().Proxima_Pasta(QStringLiteral("Cadastro de Clandestinas")), proxima);
         QVERIFY(dialogs().messages().isEmpty());
         // QUlvex is left on the table in Contador order, on its last row.
@@ -438,6 +475,15 @@ private slots:
                  QStringLiteral("SELECT * FROM [Cadastro de Clandestinas] order by contador"));
         QCOMPARE(dm().QUlvex->recordCount(), qint64(pastas.size()));
         QCOMPARE(dm().QUlvex->recNo(), qint64(pastas.size()));
+        // The insert gives the case that number, and its `Contador`.
+        DadosClandestina d;
+        d.emissora = QStringLiteral("NOVA");
+        qint64 contador = -1;
+        QVERIFY(dm().Insere_Clandestina(QStringLiteral("Cadastro de Clandestinas"), proxima, d, &contador));
+        QCOMPARE(m_office->ctx().shared().Pasta_Atual, proxima);
+        QCOMPARE(m_office->scalar(QStringLiteral("SELECT Pasta FROM [Cadastro de Clandestinas] WHERE Contador = %1")
+                                      .arg(contador)),
+                 QVariant(proxima));
     }
 
     void insereClandestina()

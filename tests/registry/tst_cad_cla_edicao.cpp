@@ -189,7 +189,8 @@ private slots:
         QTest::newRow("earlier year starts at 1") << "12/2006" << "1/" + ano;
         QTest::newRow("same year") << "12/" + ano << "13/" + ano;
         QTest::newRow("same year, long number") << "999/" + ano << "1000/" + ano;
-        QTest::newRow("later year") << QString("7/%1").arg(QDate::currentDate().year() + 1) << "8/" + ano;
+        // Only the numbers of the current year count.
+        QTest::newRow("later year") << QString("7/%1").arg(QDate::currentDate().year() + 1) << "1/" + ano;
     }
 
     void newCaseFolderNumber()
@@ -204,6 +205,54 @@ private slots:
         w->B_ConfClick();
         QCOMPARE(w->L_pasta->text(), nova);
         QCOMPARE(ultimoCaso(QStringLiteral("Pasta")).first(), nova);
+    }
+
+    // An older folder entered after a newer one: the new case gets a number
+    // no case holds, and Confirmar shows the new case, not another one.
+    void newCaseAfterAnOlderCaseEnteredLater()
+    {
+        const QString ano = anoAtual();
+        QVERIFY(m_f->exec(QStringLiteral("UPDATE [Cadastro de Clandestinas] SET Pasta = '2/%1' WHERE Contador = 3").arg(ano)));
+        QVERIFY(m_f->exec(QStringLiteral("UPDATE [Cadastro de Clandestinas] SET Pasta = '1/%1' WHERE Contador = 4").arg(ano)));
+        w->B_InsClick();
+        digita(w->E_Nome, QStringLiteral("RADIO NOVA"));
+        digita(w->E_End, QStringLiteral("Rua Nova 1"));
+        w->B_ConfClick();
+        QVERIFY2(dialogs().messages().isEmpty(), qPrintable(dialogs().messages().join('|')));
+        QCOMPARE(w->L_pasta->text(), QStringLiteral("3/") + ano);
+        QCOMPARE(w->E_Nome->text(), QStringLiteral("RADIO NOVA"));
+        QCOMPARE(w->L_Cod->text(), QStringLiteral("5"));
+        QCOMPARE(m_f->office->sqlite3(QStringLiteral("SELECT Pasta FROM \"Cadastro de Clandestinas\" WHERE Contador = 5")),
+                 QStringLiteral("3/") + ano);
+        QCOMPARE(m_f->scalar(QStringLiteral("SELECT Count(*) FROM [Cadastro de Clandestinas] WHERE Pasta = '2/%1'").arg(ano))
+                     .toInt(),
+                 1);
+    }
+
+    // A deleted case leaves rows in three of its child tables: the next new
+    // case never takes its number, so it starts without them.
+    void newCaseNeverTakesADeletedCasesNumber()
+    {
+        const QString ano = anoAtual();
+        QVERIFY(m_f->exec(QStringLiteral("UPDATE [Cadastro de Clandestinas] SET Pasta = '8/%1' WHERE Contador = 4").arg(ano)));
+        QVERIFY(m_f->exec(QStringLiteral("INSERT INTO [Clan_Vistorias Prévias] (Pasta, [Data da Vistoria Prévia], Situação) "
+                                         "VALUES ('8/%1', '02/01/%1', 'LACRADO')").arg(ano)));
+        QVERIFY(m_f->exec(QStringLiteral("INSERT INTO [Clan_Ofícios á Emissora] (Pasta, [Data Ofício à Emissora], "
+                                         "[Nun Ofício]) VALUES ('8/%1', '03/01/%1', '0001/%1')").arg(ano)));
+        w->BtnRefrehClick();
+        vaiPara(QStringLiteral("8/") + ano);
+        dialogs().answerInput(QStringLiteral("kt47pw"));
+        dialogs().answerQuestion(DialogService::Yes);
+        w->B_DelClick();
+        QCOMPARE(m_f->conta(QStringLiteral("Clan_Vistorias Prévias"), QStringLiteral("8/") + ano), 1);
+        w->B_InsClick();
+        digita(w->E_Nome, QStringLiteral("RADIO NOVA"));
+        digita(w->E_End, QStringLiteral("Rua Nova 1"));
+        w->B_ConfClick();
+        QCOMPARE(w->L_pasta->text(), QStringLiteral("9/") + ano);
+        QCOMPARE(m_f->dm().QVistoPre->recordCount(), 0);
+        QCOMPARE(m_f->dm().QEmissora->recordCount(), 0);
+        QCOMPARE(w->Dt_Vis->date(), QDate::currentDate());
     }
 
     void newCaseApostrophesAndCuts()

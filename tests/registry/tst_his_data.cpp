@@ -293,41 +293,42 @@ private slots:
             << "Confima Alteração Desta DATA: 05/03/2006 por 06/03/2006?"
             << "UPDATE [Clan_Fiscalização]SET [Data de Fiscalização] = '06/03/2006', Resultado = 'LACRADO' "
                "WHERE [Clan_Fiscalização].pasta = '1/2005' and [Clan_Fiscalização].[Data de Fiscalização] = "
-               "#03/05/2006#"
+               "#03/05/2006# and [Clan_Fiscalização].ID = 1"
             << "Resultado" << QStringList{"2006-03-06|LACRADO", "2006-04-10|APREENDIDA"};
         QTest::newRow("letter to the police")
             << 3 << 0 << "04/03/2005" << "Cadastro de Ofícios à DPF. (Alterar Data)"
             << "Confima Alteração desta DATA:03/03/2005 por 04/03/2005 ?"
             << "UPDATE [Clan_Ofícios à DPF] SET  [Data Ofício DPF] = '04/03/2005', [Nun Ofício] = 'N9' Where "
-               "[Clan_Ofícios à DPF].Pasta = '1/2005' and [Clan_Ofícios à DPF].[Data Ofício DPF] = #03/03/2005#"
+               "[Clan_Ofícios à DPF].Pasta = '1/2005' and [Clan_Ofícios à DPF].[Data Ofício DPF] = #03/03/2005# "
+               "and [Clan_Ofícios à DPF].ID = 1"
             << "\"Nun Ofício\"" << QStringList{"2005-03-04|N9"};
         QTest::newRow("letter to the station")
             << 4 << 0 << "05/04/2005" << "Cadastro de Ofícios à Emissora. (Alterar Data)"
             << "Confima Alteração desta DATA: 04/03/2005 por05/04/2005 ?"
             << "UPDATE [Clan_Ofícios á Emissora] SET  [Data Ofício à Emissora] = '05/04/2005', [Nun Ofício] = "
                "'N9' Where [Clan_Ofícios á Emissora].Pasta = '1/2005' and [Clan_Ofícios á Emissora].[Data "
-               "Ofício à Emissora] = #03/04/2005#"
+               "Ofício à Emissora] = #03/04/2005# and [Clan_Ofícios á Emissora].ID = 1"
             << "\"Nun Ofício\"" << QStringList{"2005-04-05|N9"};
         QTest::newRow("letter to the complainant")
             << 5 << 0 << "31/12/2005" << "Cadastro de Ofícios ao Reclamante. (Alterar Data)"
             << "Confima Alteração desta DATA: 05/03/2005 por31/12/2005 ?"
             << "UPDATE [Clan_Ofícios ao Reclamante] SET  [Data Ofício ao Reclamante] = '31/12/2005', [Nun "
                "Ofício] = 'N9' Where [Clan_Ofícios ao Reclamante].Pasta = '1/2005' and [Clan_Ofícios ao "
-               "Reclamante].[Data Ofício ao Reclamante] = #03/05/2005#"
+               "Reclamante].[Data Ofício ao Reclamante] = #03/05/2005# and [Clan_Ofícios ao Reclamante].ID = 1"
             << "\"Nun Ofício\"" << QStringList{"2005-12-31|N9"};
         QTest::newRow("representation")
             << 6 << 0 << "07/03/2005" << "Cadastro de Data de Representação. (Alterar Data)"
             << "Confima Alteração desta DATA: 06/03/2005 por07/03/2005 ?"
             << "UPDATE [Clan_Representação] SET  [Data Representação] = '07/03/2005', [Nun Ofício] = 'N9' "
                "Where [Clan_Representação].Pasta = '1/2005' and [Clan_Representação].[Data Representação] = "
-               "#03/06/2005#"
+               "#03/06/2005# and [Clan_Representação].ID = 1"
             << "\"Nun Ofício\"" << QStringList{"2005-03-07|N9"};
         QTest::newRow("prior inspection")
             << 7 << 0 << "08/03/2005" << "Cadastro de Data de Vistoria Prévia. (Alterar Data)"
             << "Confima Alteração desta DATA: 07/03/2005 por08/03/2005 ?"
             << "UPDATE [Clan_Vistorias Prévias] SET  [Data da Vistoria Prévia] = '08/03/2005' Where "
                "[Clan_Vistorias Prévias].Pasta = '1/2005' and [Clan_Vistorias Prévias].[Data da Vistoria "
-               "Prévia] = #03/07/2005#"
+               "Prévia] = #03/07/2005# and [Clan_Vistorias Prévias].ID = 1"
             << "Situação" << QStringList{"2005-03-08|LACRADO"};
     }
 
@@ -395,6 +396,71 @@ private slots:
             QTest::mouseClick(dlg.BtnOk, Qt::LeftButton);
         }));
         QCOMPARE(this->linhas(grade, QStringLiteral("1/2005"), segunda), linhas);
+    }
+
+    // Two rows of one case on the same date: changing one changes that row
+    // alone, the other keeps its date, outcome and letter number.
+    void changeOneOfTwoRowsOnADate_data()
+    {
+        QTest::addColumn<int>("grade");
+        QTest::addColumn<QString>("segundaLinha");
+        QTest::addColumn<QString>("segunda");
+        QTest::addColumn<QStringList>("linhas");
+        QTest::newRow("inspection")
+            << 1
+            << "INSERT INTO [Clan_Fiscalização] (Pasta, [Data de Fiscalização], Resultado, [Nun Ofício]) "
+               "VALUES ('1/2005', '05/03/2006', 'NÃO LOCALIZADO', '0102/2006')"
+            << "Resultado || '|' || \"Nun Ofício\""
+            << QStringList{"2006-03-05|LACRADO|0100/2006", "2006-03-06|NÃO LOCALIZADO|0102/2006",
+                           "2006-04-10|APREENDIDA|0101/2006"};
+        QTest::newRow("letter to the police")
+            << 3
+            << "INSERT INTO [Clan_Ofícios à DPF] (Pasta, [Data Ofício DPF], [Nun Ofício]) "
+               "VALUES ('1/2005', '03/03/2005', '0301/2005')"
+            << "\"Nun Ofício\"" << QStringList{"2005-03-03|0300/2005", "2005-03-04|0301/2005"};
+    }
+
+    void changeOneOfTwoRowsOnADate()
+    {
+        QFETCH(int, grade);
+        QFETCH(QString, segundaLinha);
+        QFETCH(QString, segunda);
+        QFETCH(QStringList, linhas);
+        QVERIFY(m_f->exec(segundaLinha));
+        vaiPara(QStringLiteral("1/2005"));
+        // The row just added, where the grid shows it.
+        Dataset* ds = w->datasetDaGrade(grade);
+        int linha = -1;
+        for (int r = 0; r < int(ds->recordCount()); ++r) {
+            if (ds->valueAt(r, ds->fieldIndex(QStringLiteral("ID"))).toInt() == (grade == 1 ? 4 : 2))
+                linha = r;
+        }
+        QVERIFY(linha >= 0);
+        clica(grade, linha, 0);
+        dialogs().answerQuestion(DialogService::Yes);
+        QVERIFY(m_f->comDialogo(w->AlterarData1, [&](TFrm_His_Data& dlg) {
+            dlg.Data->setDate(w->dataAntiga.addDays(1));
+            QTest::mouseClick(dlg.BtnOk, Qt::LeftButton);
+        }));
+        QCOMPARE(this->linhas(grade, QStringLiteral("1/2005"), segunda), linhas);
+        QVERIFY(dialogs().messages().isEmpty());
+    }
+
+    // A row gone (deleted from another workstation) before OK: nothing is
+    // changed, and the dialog says so instead of closing as if it had worked.
+    void changeOfARowThatIsGone()
+    {
+        vaiPara(QStringLiteral("1/2005"));
+        clica(3, 0, 0);
+        dialogs().answerQuestion(DialogService::Yes);
+        QVERIFY(m_f->comDialogo(w->AlterarData1, [&](TFrm_His_Data& dlg) {
+            QVERIFY(m_f->exec(QStringLiteral("Delete * From [Clan_Ofícios à DPF]")));
+            dlg.Data->setDate(w->dataAntiga.addDays(1));
+            QTest::mouseClick(dlg.BtnOk, Qt::LeftButton);
+        }));
+        QCOMPARE(dialogs().messages(),
+                 QStringList{QStringLiteral("Nenhuma data foi alterada: a linha escolhida não foi encontrada.")});
+        QVERIFY(linhas(3, QStringLiteral("1/2005"), QStringLiteral("\"Nun Ofício\"")).isEmpty());
     }
 
     void changeNeedsADateCell_data()
