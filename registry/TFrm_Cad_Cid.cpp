@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -308,6 +309,9 @@ void TFrm_Cad_Cid::B_AltClick()
     Painel_Nav->hide();
     Painel_Nav->setEnabled(false);
     setEditsEnabled(true, true); // E_Cod stays read-only
+    // The grid is locked: a double click would load another city into the
+    // edits being changed, and the update would hit that city.
+    DBGCid->setEnabled(false);
     E_Cid->setFocus();
     setModo(2);
 }
@@ -320,20 +324,21 @@ void TFrm_Cad_Cid::B_ConfClick()
     const QStringList nomes{QStringLiteral("Município"), QStringLiteral("Regional"),
                             QStringLiteral("[Regional DPF]"), QStringLiteral("Localidade")};
     const QStringList valores{E_Cid->text(), E_Reg->text(), E_RegD->text(), E_Loc->text()};
+    bool gravado = true;
     if (modo() == 1) {
         dm->QCid->close();
-        if (dm->Insere_Registro(kTabela, nomes, valores))
-            m_ctx.fn().Mensagem(QStringLiteral("Gravado com sucesso!"));
-        else
-            m_ctx.fn().Mensagem(QStringLiteral("Erro na gravação. Tente novamente."));
+        gravado = dm->Insere_Registro(kTabela, nomes, valores);
+        m_ctx.fn().Mensagem(gravado ? QStringLiteral("Gravado com sucesso!")
+                                    : QStringLiteral("Erro na gravação. Tente novamente."));
     } else if (modo() == 2) {
         dm->QCid->close();
-        if (dm->Altera_Registro(kTabela, QStringLiteral("CodCid"), nomes, valores, E_Cod->text()))
-            m_ctx.fn().Mensagem(QStringLiteral("Alterado com sucesso!"));
-        else
-            m_ctx.fn().Mensagem(QStringLiteral("Erro na gravação. Tente novamente."));
+        gravado = dm->Altera_Registro(kTabela, QStringLiteral("CodCid"), nomes, valores, E_Cod->text());
+        m_ctx.fn().Mensagem(gravado ? QStringLiteral("Alterado com sucesso!")
+                                    : QStringLiteral("Erro na gravação. Tente novamente."));
     }
     dm->Abre_Municipios();
+    if (!gravado)
+        return; // the city as typed stays, to be corrected or cancelled
     layoutNavegacao();
     setModo(0);
     DBGCid->setEnabled(true);
@@ -350,11 +355,46 @@ void TFrm_Cad_Cid::B_CancelClick()
     carrega();
 }
 
+QString TFrm_Cad_Cid::usosDaCidade(const QString& codigo) const
+{
+    TDM1* dm = m_ctx.dm();
+    if (!dm)
+        return {};
+    const struct {
+        const char16_t* tabela;
+        const char16_t* coluna;
+        const char16_t* um;
+        const char16_t* varios;
+    } usos[] = {
+        {u"Cadastro de Clandestinas", u"CodCid", u"pasta do cadastro de clandestinas",
+         u"pastas do cadastro de clandestinas"},
+        {u"DENÚNCIAS", u"CodCid", u"denúncia", u"denúncias"},
+        {u"FISCAL", u"CIDADE", u"funcionário", u"funcionários"},
+    };
+    QStringList partes;
+    for (const auto& u : usos) {
+        const qint64 n = dm->Conta_Linhas(QString::fromUtf16(u.tabela), QString::fromUtf16(u.coluna), codigo);
+        if (n > 0)
+            partes << QString::number(n) + QLatin1Char(' ') + QString::fromUtf16(n == 1 ? u.um : u.varios);
+    }
+    if (partes.isEmpty())
+        return {};
+    const QString ultima = partes.takeLast();
+    return partes.isEmpty() ? ultima : partes.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultima;
+}
+
 void TFrm_Cad_Cid::B_DelClick()
 {
     // No city shown (an empty list): nothing to delete.
     if (E_Cod->text().trimmed().isEmpty())
         return;
+    // A city in use is not deleted: its users would keep a code of no city.
+    const QString usos = usosDaCidade(E_Cod->text().trimmed());
+    if (!usos.isEmpty()) {
+        m_ctx.fn().Mensagem(QStringLiteral("Esta Cidade não pode ser deletada: ela é usada por ") + usos
+                            + QLatin1Char('.'));
+        return;
+    }
     const QString resposta = m_ctx.dialogs().input(this, QStringLiteral("Senha"),
                                                    QStringLiteral("Entre com a Senha de Autorização."),
                                                    QString());
@@ -412,6 +452,17 @@ void TFrm_Cad_Cid::showEvent(QShowEvent* event)
     limpa();
     carrega();
     layoutNavegacao();
+}
+
+void TFrm_Cad_Cid::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // The city list is shared (the registry's city lookup reads it): a
+    // search made here does not outlive the window.
+    if (!event->spontaneous()) {
+        if (TDM1* dm = m_ctx.dm(); dm && dm->conectado())
+            dm->Abre_Municipios();
+    }
 }
 
 void TFrm_Cad_Cid::keyPressEvent(QKeyEvent* event)

@@ -68,9 +68,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What uses the city of this code ("3 pastas do cadastro de clandestinas
+    // e 1 funcionário"); empty when nothing does.
+    QString usosDaCidade(const QString& codigo) const;
     void setModo(int modo);
     void layoutNavegacao();
     void setEditsEnabled(bool enabled, bool withCode);

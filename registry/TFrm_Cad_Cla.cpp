@@ -226,8 +226,8 @@ TFrm_Cad_Cla::TFrm_Cad_Cla(AppContext& ctx, QWidget* parent)
     connect(BtnFiltrar, &QPushButton::clicked, this, &TFrm_Cad_Cla::BtnFiltrarClick);
     connect(BtnRefreh, &QPushButton::clicked, this, &TFrm_Cad_Cla::BtnRefrehClick);
     connect(BtnFechar, &QPushButton::clicked, this, &TFrm_Cad_Cla::BtnFecharClick);
-    connect(B_sai, &QPushButton::clicked, this, &QDialog::close);
-    connect(Sair1, &QAction::triggered, this, &QDialog::close);
+    connect(B_sai, &QPushButton::clicked, this, &TFrm_Cad_Cla::sair);
+    connect(Sair1, &QAction::triggered, this, &TFrm_Cad_Cla::sair);
     connect(Pag_Control, &QTabWidget::currentChanged, this, &TFrm_Cad_Cla::paginaMudou);
 
     // The editing commands act on the history editor.
@@ -258,6 +258,15 @@ TFrm_Cad_Cla::TFrm_Cad_Cla(AppContext& ctx, QWidget* parent)
         m_dm->setJanelaCadastro(this);
     m_ctx.registerWindow(QStringLiteral("TFrm_Cad_Cla"), this);
     attachRights(m_ctx, this, QStringLiteral("Frm_Cad_Cla"), naDisabled);
+    // A log-off waits for no answer: from it until the next login the window
+    // closes without asking, and a question it has open goes away.
+    if (TUserControl* acesso = m_ctx.access()) {
+        connect(acesso, &TUserControl::loggedOff, this, [this] {
+            m_semPergunta = true;
+            fechaDialogos();
+        });
+        connect(acesso, &TUserControl::loginSucess, this, [this] { m_semPergunta = false; });
+    }
 
     resize(790, 513 + MainMenu->sizeHint().height());
     usar("Normal");
@@ -335,8 +344,68 @@ void TFrm_Cad_Cla::showEvent(QShowEvent* event)
     usar("Normal");
 }
 
+bool TFrm_Cad_Cla::podeSair()
+{
+    if (modo() == Navegacao)
+        return true;
+    const DialogService::Button resposta = m_ctx.dialogs().question(
+        this, QString::fromLatin1(kTituloAplicacao),
+        QStringLiteral("Os dados desta Pasta ainda não foram gravados.") + QLatin1Char('\r')
+            + QStringLiteral("Deseja gravá-los antes de sair?"),
+        DialogService::Yes | DialogService::No | DialogService::Cancel, DialogService::Yes, DialogService::Cancel);
+    if (m_fechado || m_semPergunta)
+        return false; // a log-off came meanwhile: it decides what happens to the window
+    switch (resposta) {
+    case DialogService::Yes:
+        B_ConfClick();
+        return modo() == Navegacao; // a refused save keeps the window open on the input
+    case DialogService::No:
+        B_CancelClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFrm_Cad_Cla::sair()
+{
+    if (podeSair())
+        close();
+}
+
+void TFrm_Cad_Cla::done(int r)
+{
+    // Ended by the program (reject()): no question.
+    fecha();
+    QDialog::done(r);
+}
+
 void TFrm_Cad_Cla::closeEvent(QCloseEvent* event)
 {
+    // The close box asks, as "Sair" does, when a case is being entered or
+    // changed; during a log-off nothing waits for an answer.
+    if (!m_fechado && !m_semPergunta && !podeSair()) {
+        event->ignore();
+        return;
+    }
+    fecha();
+    QDialog::closeEvent(event);
+}
+
+void TFrm_Cad_Cla::fechaDialogos()
+{
+    // A question or a date dialog open over the window.
+    for (QDialog* d : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (d->isVisible())
+            d->reject();
+    }
+}
+
+void TFrm_Cad_Cla::fecha()
+{
+    if (m_fechado)
+        return;
+    fechaDialogos();
     usar("Ampuleta");
     m_fechado = true;
     if (!m_telaAnterior.isEmpty())
@@ -354,7 +423,6 @@ void TFrm_Cad_Cla::closeEvent(QCloseEvent* event)
         m_dm->Ds_Fiscalizadas->open();
     }
     usar("Normal");
-    QDialog::closeEvent(event);
 }
 
 void TFrm_Cad_Cla::resizeEvent(QResizeEvent* event)
@@ -485,8 +553,22 @@ void TFrm_Cad_Cla::layoutNavegacao()
     DBLoc->setEnabled(true);
 }
 
+void TFrm_Cad_Cla::reabreListas()
+{
+    // The city and manufacturer lists are shared: another window may have
+    // left them on a search. A case is entered or changed on the whole lists.
+    if (!m_dm)
+        return;
+    const bool carregando = m_carregando;
+    m_carregando = true;
+    m_dm->Abre_Municipios();
+    m_dm->Abre_Consulta(QStringLiteral("select * from Fabricante"), m_dm->QFab);
+    m_carregando = carregando;
+}
+
 void TFrm_Cad_Cla::layoutEdicao()
 {
+    reabreListas();
     Painel_OK->show();
     Painel_OK->setEnabled(true);
     Painel_Nav->hide();

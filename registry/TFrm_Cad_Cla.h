@@ -240,6 +240,8 @@ public:
     // Browse layout (panels, lookups) and the edit layout of a new or changed case.
     void layoutNavegacao();
     void layoutEdicao();
+    // Reopens the shared city and manufacturer lists on their whole tables.
+    void reabreListas();
     void atualizaContadores();
 
     void SP_FClick();
@@ -256,6 +258,11 @@ public:
     void BtnFiltrarClick();
     void BtnRefrehClick();
     void BtnFecharClick();
+    // "Sair", Alt+X: asks first when a case is being entered or changed.
+    void sair();
+    // Whether the window may close: while a case is being entered or changed
+    // the user chooses to save it, to drop it or to stay.
+    bool podeSair();
     void LGeralCellClick();
     void DBLocCellClick();
     void LGeralTitleClick(const QString& field);
@@ -304,12 +311,16 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void done(int r) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What closing the window does, once (Tela_Ativa, Cadastro_Aberto, the shared lists).
+    void fecha();
+    void fechaDialogos();
     // Layout.
     void criaMenu();
     void criaPaginaCadastro();
@@ -370,6 +381,7 @@ private:
     QString m_telaAnterior;
     bool m_mostrado = false;
     bool m_fechado = false;
+    bool m_semPergunta = false; // a log-off is under way
     QStringList m_codigosCriterio; // `Critérios` code of each CBcrit item
 };
 

@@ -112,15 +112,13 @@ void TFrm_Cad_Cla::B_InsClick()
     // manufacturer: nothing of the case shown before is carried into it.
     tip->setCurrentIndex(-1);
     AJ->setChecked(false);
-    DBL_Cid->setCurrentIndex(-1);
-    DBLFab->setCurrentIndex(-1);
 
     B_Conf->setProperty("tag", int(Inclusao));
     limpaCampos();
 
     layoutEdicao();
-    if (m_dm && !m_dm->QCid->isOpen())
-        m_dm->Abre_Municipios();
+    DBL_Cid->setCurrentIndex(-1);
+    DBLFab->setCurrentIndex(-1);
 
     L_Cod->clear();
     L_pasta->clear();
@@ -159,6 +157,8 @@ void TFrm_Cad_Cla::B_AltClick()
 
     const bool carregando = m_carregando;
     m_carregando = true;
+    // The lists were read again: the case's city is chosen in them again.
+    DBL_Cid->setKeyValue(valorDoCaso(QStringLiteral("CodCid")));
     // The manufacturer list on the first name that starts as the one shown.
     Dataset* fab = m_dm->QFab;
     LocateOptions inicio;

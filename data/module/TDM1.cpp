@@ -396,6 +396,21 @@ QString TDM1::Busca_Campo(const QString& tabela, const QString& campo, const QSt
     return QAcao->text(resultado);
 }
 
+qint64 TDM1::Conta_Linhas(const QString& tabela, const QString& campo, const QString& valor)
+{
+    if (!m_db)
+        return -1;
+    if (!m_db->catalog().table(tabela))
+        return 0;
+    sql::ResultSet rs;
+    const sql::Status st = m_db->query(QStringLiteral("SELECT Count(*) FROM [") + tabela + QStringLiteral("] WHERE [")
+                                           + campo + QStringLiteral("] = :pCampo"),
+                                       {{QStringLiteral("pCampo"), valor}}, &rs);
+    if (!aberto(st) || rs.isEmpty())
+        return -1;
+    return rs.value(0, 0).toLongLong();
+}
+
 bool TDM1::Insere_Registro(const QString& tabela, const QStringList& campos,
                            const QStringList& valores)
 {

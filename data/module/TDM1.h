@@ -107,6 +107,9 @@ public:
     bool Apaga_Registros(const QString& tabela, const QString& campo, const QString& valor);
     QString Busca_Campo(const QString& tabela, const QString& campo, const QString& valor,
                         const QString& resultado);
+    // How many rows of `tabela` hold `valor` in `campo`; -1 when the table
+    // cannot be read (a table the database does not have counts 0).
+    qint64 Conta_Linhas(const QString& tabela, const QString& campo, const QString& valor);
     bool Insere_Registro(const QString& tabela, const QStringList& campos,
                          const QStringList& valores);
     bool Altera_Registro(const QString& tabela, const QString& chave, const QStringList& campos,

@@ -396,6 +396,13 @@ void RecordWindow::B_ConfClick()
         if (!st) {
             m_ctx.fn().Mensagem(QStringLiteral("Erro ao Gravar na Base de Dados"));
             saveFailed();
+            // The input stays in edit mode, for the user to correct it or to
+            // cancel it (unless the window has dropped it).
+            const DatasetState depois = m_dataset->state();
+            if (depois == DatasetState::Edit || depois == DatasetState::Insert) {
+                atualizarContador();
+                return;
+            }
         }
         modoNavegacao();
         atualizarContador();

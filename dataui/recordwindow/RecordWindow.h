@@ -189,7 +189,8 @@ protected:
     DatePickerLink* pairDatePicker(QDateEdit* picker, DBEdit* hidden);
     // The whole table in the order of `key` ("[Nome]"): "SELECT * FROM [" + table + "] order by " + key.
     virtual QString sortedQuery(const QString& key) const;
-    // After a failed save the changes stay pending; a window may drop them instead.
+    // After a failed save the changes stay pending in edit mode; a window may
+    // drop them instead (the window then returns to browse mode).
     virtual void saveFailed() {}
     // Opens the search window; by default through the search opener.
     virtual void abrirPesquisa();

@@ -337,19 +337,34 @@ private slots:
         QCOMPARE(nomeNoBanco(1), QStringLiteral("Maria"));
     }
 
-    void failedSaveStaysPending()
+    // A refused save keeps the window in edit mode with the user's input and
+    // the message: the user corrects it and confirms, or cancels.
+    void failedSaveStaysInEditMode()
     {
         openWindow(3);
         QTest::mouseClick(m_w->B_Alt, Qt::LeftButton);
+        m_ds->setText(QStringLiteral("Nome"), QStringLiteral("Marina"));
         m_ds->setText(QStringLiteral("Valor"), QStringLiteral("não é número"));
         QTest::mouseClick(m_w->B_Conf, Qt::LeftButton);
         QCOMPARE(dialogs().messages(), QStringList{QStringLiteral("Erro ao Gravar na Base de Dados")});
+        QVERIFY(editing());
+        QCOMPARE(m_ds->state(), DatasetState::Edit);
+        QCOMPARE(m_ds->text(QStringLiteral("Nome")), QStringLiteral("Marina"));
+        // Corrected, it is saved.
+        m_ds->setText(QStringLiteral("Valor"), QStringLiteral("15"));
+        QTest::mouseClick(m_w->B_Conf, Qt::LeftButton);
+        QCOMPARE(dialogs().messages().size(), 1);
         QVERIFY(browsing());
-        QCOMPARE(m_ds->state(), DatasetState::Edit); // the changes stay pending
-        // Moving tries the save again and reports it again.
-        QTest::mouseClick(m_w->SP_L, Qt::LeftButton);
-        QCOMPARE(dialogs().messages().size(), 2);
-        QCOMPARE(m_ds->recNo(), 1);
+        QCOMPARE(nomeNoBanco(1), QStringLiteral("Marina"));
+        // Refused again and cancelled: back to browsing, nothing written.
+        QTest::mouseClick(m_w->B_Alt, Qt::LeftButton);
+        m_ds->setText(QStringLiteral("Valor"), QStringLiteral("x"));
+        QTest::mouseClick(m_w->B_Conf, Qt::LeftButton);
+        QVERIFY(editing());
+        QTest::mouseClick(m_w->B_Cancel, Qt::LeftButton);
+        QVERIFY(browsing());
+        QCOMPARE(m_ds->state(), DatasetState::Browse);
+        QCOMPARE(m_ds->text(QStringLiteral("Valor")), QStringLiteral("15"));
     }
 
     void deletion_data()

@@ -6,7 +6,9 @@
 #include "tests/data/SqliteTool.h"
 
 #include "core/AppContext.h"
+#include "access/core/UserControl.h"
 #include "dataui/dataaware/DBControls.h"
+#include "widgets/QtDialogService.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QWindow>
 
 using namespace ulvex;
 using ulvex::test::RegistroFixture;
@@ -253,6 +256,168 @@ private slots:
         QCOMPARE(m_f->dm().QVistoPre->recordCount(), 0);
         QCOMPARE(m_f->dm().QEmissora->recordCount(), 0);
         QCOMPARE(w->Dt_Vis->date(), QDate::currentDate());
+    }
+
+    // Another window left the shared city list on a search: entering a case
+    // or a change reads the whole lists again, the case's city chosen in them.
+    void editingReopensTheLists()
+    {
+        vaiPara(QStringLiteral("1/2005")); // ITAUNA, code 1
+        TDM1& dm = m_f->dm();
+        const int fabricantes = m_f->scalar(QStringLiteral("SELECT Count(*) FROM Fabricante")).toInt();
+        auto filtra = [&dm] {
+            QVERIFY(dm.Procura_Registros(QStringLiteral("Municípios"), QStringLiteral("Município"), dm.QCid, nullptr,
+                                         QStringLiteral("CONTAGEM")));
+            QVERIFY(dm.Procura_Registros(QStringLiteral("Fabricante"), QStringLiteral("Fabricante"), dm.QFab, nullptr,
+                                         QStringLiteral("CASEIRA")));
+        };
+        filtra();
+        QCOMPARE(w->DBL_Cid->count(), 1);
+        w->B_AltClick();
+        QCOMPARE(w->DBL_Cid->count(), 4);
+        QCOMPARE(w->DBL_Cid->currentText(), QStringLiteral("ITAUNA"));
+        QCOMPARE(w->DBLFab->count(), fabricantes);
+        // Confirmed without touching the city: neither code nor name is written.
+        digita(w->E_Bairro, QStringLiteral("Vila Nova"));
+        w->B_ConfClick();
+        QCOMPARE(m_f->comandosLogados(),
+                 QStringList{QStringLiteral("UPDATE [Cadastro de Clandestinas] SET Bairro='Vila Nova' WHERE "
+                                            "[Cadastro de Clandestinas].Contador =1")});
+        filtra();
+        w->B_InsClick();
+        QCOMPARE(w->DBL_Cid->count(), 4);
+        QCOMPARE(w->DBL_Cid->currentIndex(), -1);
+        QCOMPARE(w->DBLFab->count(), fabricantes);
+    }
+
+    // Closing the window (close box, "Sair" of the menu, Alt+X) while a case
+    // is entered or changed asks first: save, drop, or stay.
+    void closingWithUnsavedInputAsks_data()
+    {
+        QTest::addColumn<bool>("novo");
+        QTest::addColumn<QString>("como");
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<bool>("fechada");
+        QTest::addColumn<bool>("gravado");
+        for (bool novo : {true, false}) {
+            const char* caso = novo ? "new case" : "change";
+            for (const char* como : {"close box", "Sair1", "Alt+X"}) {
+                QTest::addRow("%s, %s, yes", caso, como) << novo << como << int(DialogService::Yes) << true << true;
+                QTest::addRow("%s, %s, no", caso, como) << novo << como << int(DialogService::No) << true << false;
+                QTest::addRow("%s, %s, cancel", caso, como) << novo << como << int(DialogService::Cancel) << false << false;
+            }
+        }
+    }
+    void closingWithUnsavedInputAsks()
+    {
+        QFETCH(bool, novo);
+        QFETCH(QString, como);
+        QFETCH(int, resposta);
+        QFETCH(bool, fechada);
+        QFETCH(bool, gravado);
+        const int antes = casos();
+        if (novo) {
+            w->B_InsClick();
+            digita(w->E_Nome, QStringLiteral("RADIO NOVA"));
+            digita(w->E_End, QStringLiteral("Rua Nova 1"));
+        } else {
+            w->B_AltClick();
+            digita(w->E_Nome, QStringLiteral("RADIO MUDADA"));
+        }
+        dialogs().answerQuestion(DialogService::Button(resposta));
+        if (como == QLatin1String("close box"))
+            w->close();
+        else if (como == QLatin1String("Sair1"))
+            w->Sair1->trigger();
+        else
+            QTest::keyClick(w->E_Bairro, Qt::Key_X, Qt::AltModifier);
+        QTest::qWait(1);
+        const auto perguntas = dialogs().interactions(ScriptedDialogService::Kind::Question);
+        QCOMPARE(perguntas.size(), 1);
+        QCOMPARE(perguntas.first().text, QStringLiteral("Os dados desta Pasta ainda não foram gravados.\r"
+                                                        "Deseja gravá-los antes de sair?"));
+        QCOMPARE(w->isVisible(), !fechada);
+        if (novo)
+            QCOMPARE(casos(), gravado ? antes + 1 : antes);
+        else
+            QCOMPARE(m_f->scalar(QStringLiteral("SELECT Emissora FROM [Cadastro de Clandestinas] WHERE Contador = 1"))
+                         .toString(),
+                     gravado ? QStringLiteral("RADIO MUDADA") : QStringLiteral("RADIO ALFA"));
+        if (!fechada) {
+            // Still entering, with the input.
+            QVERIFY(w->modo() != TFrm_Cad_Cla::Navegacao);
+            QCOMPARE(w->E_Nome->text(), novo ? QStringLiteral("RADIO NOVA") : QStringLiteral("RADIO MUDADA"));
+        }
+    }
+
+    // Browsing, the window closes without a question; a refused save (a
+    // missing name) keeps it open on the input.
+    void closingWithoutInputOrWithARefusedSave()
+    {
+        w->Sair1->trigger();
+        QVERIFY(!w->isVisible());
+        QVERIFY(dialogs().interactions().isEmpty());
+        w = m_f->abre();
+        w->B_InsClick();
+        digita(w->E_End, QStringLiteral("Rua Nova 1"));
+        dialogs().answerQuestion(DialogService::Yes);
+        w->Sair1->trigger();
+        QCOMPARE(dialogs().messages(), QStringList{QStringLiteral("O Nome da Emissora deve ser Informado")});
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->modo(), TFrm_Cad_Cla::Inclusao);
+        QCOMPARE(w->E_End->text(), QStringLiteral("Rua Nova 1"));
+    }
+
+    // During a log-off the window closes without a question (whether the
+    // log-off rejects or closes it), and the input is dropped; a question
+    // already up goes away at once.
+    void logoffAsksNothing_data()
+    {
+        QTest::addColumn<bool>("rejeita");
+        QTest::addColumn<bool>("caixaAberta");
+        QTest::newRow("reject") << true << false;
+        QTest::newRow("close") << false << false;
+        QTest::newRow("reject, the real question box up") << true << true;
+        QTest::newRow("close, the real question box up") << false << true;
+    }
+    void logoffAsksNothing()
+    {
+        QFETCH(bool, rejeita);
+        QFETCH(bool, caixaAberta);
+        TUserControl acesso(m_f->office->ctx());
+        w = m_f->abre(); // the window knows the access layer from its creation
+        QtDialogService reais;
+        const int antes = casos();
+        w->B_InsClick();
+        digita(w->E_Nome, QStringLiteral("RADIO NOVA"));
+        digita(w->E_End, QStringLiteral("Rua Nova 1"));
+        auto logoff = [&] {
+            emit acesso.loggedOff();
+            if (rejeita)
+                w->reject();
+            else
+                w->close();
+        };
+        if (caixaAberta) {
+            m_f->office->ctx().setDialogs(&reais);
+            bool caixa = false;
+            QTimer::singleShot(0, [&] {
+                QTRY_VERIFY(QApplication::activeModalWidget()
+                            && QApplication::activeModalWidget()->objectName() == QLatin1String("QuestionBox"));
+                caixa = true;
+                logoff();
+            });
+            w->Sair1->trigger();
+            m_f->office->ctx().setDialogs(&dialogs());
+            QVERIFY(caixa);
+        } else {
+            logoff();
+            QVERIFY(dialogs().interactions().isEmpty());
+        }
+        QVERIFY(!w->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(casos(), antes);
+        QVERIFY(!m_f->office->ctx().shared().Cadastro_Aberto);
     }
 
     void newCaseApostrophesAndCuts()

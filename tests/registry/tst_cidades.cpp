@@ -214,7 +214,13 @@ private slots:
         QTest::mouseClick(m_w->B_Alt, Qt::LeftButton);
         QCOMPARE(m_w->modo(), 2);
         QVERIFY(m_w->E_Cod->isEnabled() && m_w->E_Cod->isReadOnly());
-        QVERIFY(m_w->DBGCid->isEnabled());
+        // The grid is locked while the city is changed: a double click in it
+        // loads no other city into the edits.
+        QVERIFY(!m_w->DBGCid->isEnabled());
+        QTest::mouseDClick(m_w->DBGCid->viewport(), Qt::LeftButton, {},
+                           m_w->DBGCid->visualRect(m_w->DBGCid->model()->index(4, 1)).center());
+        QCOMPARE(m_w->E_Cod->text(), codigo);
+        QCOMPARE(m_w->E_Cid->text(), nome);
         m_w->E_Loc->setText(QStringLiteral("Distrito Novo"));
         QTest::mouseClick(m_w->B_Conf, Qt::LeftButton);
         QCOMPARE(dialogs().messages(), QStringList{QStringLiteral("Alterado com sucesso!")});
@@ -225,6 +231,7 @@ private slots:
         QCOMPARE(m_office->scalar(QStringLiteral("SELECT Localidade FROM [Municípios] WHERE CodCid = ") + codigo),
                  QVariant(QStringLiteral("Distrito Novo")));
         QVERIFY(browsing());
+        QVERIFY(m_w->DBGCid->isEnabled());
         QCOMPARE(m_w->Lreg->text(), QStringLiteral("Registro 1 de %1").arg(cidades()));
     }
 
@@ -240,13 +247,28 @@ private slots:
         openWindow();
         const int antes = cidades();
         QTest::mouseClick(m_w->findChild<QPushButton*>(button), Qt::LeftButton);
+        const int modo = m_w->modo();
         m_w->E_Cid->setText(QString(300, QLatin1Char('x'))); // longer than the column
+        m_w->E_Loc->setText(QStringLiteral("Distrito"));
         QTest::mouseClick(m_w->B_Conf, Qt::LeftButton);
         QCOMPARE(dialogs().messages(), QStringList{QStringLiteral("Erro na gravação. Tente novamente.")});
         QCOMPARE(cidades(), antes);
-        QVERIFY(browsing());
         if (button == QLatin1String("B_Alt"))
             QVERIFY(m_office->logLines().last().startsWith(QStringLiteral("fiscal1 Erro de Atualização ")));
+        // The city as typed stays, in its mode, to be corrected or cancelled.
+        QCOMPARE(m_w->modo(), modo);
+        QVERIFY(m_w->Painel_OK->isVisible() && m_w->Painel_OK->isEnabled() && m_w->Painel_Nav->isHidden());
+        QVERIFY(m_w->E_Cid->isEnabled());
+        QCOMPARE(m_w->E_Cid->text(), QString(300, QLatin1Char('x')));
+        QCOMPARE(m_w->E_Loc->text(), QStringLiteral("Distrito"));
+        m_w->E_Cid->setText(QStringLiteral("Corrigida"));
+        dialogs().clear();
+        QTest::mouseClick(m_w->B_Conf, Qt::LeftButton);
+        QCOMPARE(dialogs().messages().size(), 1);
+        QVERIFY(dialogs().messages().first() != QStringLiteral("Erro na gravação. Tente novamente."));
+        QVERIFY(browsing());
+        QCOMPARE(m_office->scalar(QStringLiteral("SELECT Count(*) FROM [Municípios] WHERE Município = 'Corrigida'")).toInt(),
+                 1);
     }
 
     void cancel()
@@ -304,6 +326,70 @@ private slots:
         }
     }
 
+    // A city that cases (or complaints, or employees) use is not deleted: the
+    // message says how many use it, and no password is asked.
+    void cityInUseIsNotDeleted_data()
+    {
+        QTest::addColumn<QStringList>("usos");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("one case") << QStringList{"INSERT INTO [Cadastro de Clandestinas] (Pasta, CodCid) VALUES ('1/2026', %1)"}
+                                  << "Esta Cidade não pode ser deletada: ela é usada por 1 pasta do cadastro de "
+                                     "clandestinas.";
+        QTest::newRow("cases, a complaint and an employee")
+            << QStringList{"INSERT INTO [Cadastro de Clandestinas] (Pasta, CodCid) VALUES ('1/2026', %1)",
+                           "INSERT INTO [Cadastro de Clandestinas] (Pasta, CodCid) VALUES ('2/2026', %1)",
+                           "INSERT INTO [DENÚNCIAS] (NOME, CodCid) VALUES ('X', %1)",
+                           "INSERT INTO [FISCAL] (NOME, CIDADE) VALUES ('Y', %1)"}
+            << "Esta Cidade não pode ser deletada: ela é usada por 2 pastas do cadastro de clandestinas, "
+               "1 denúncia e 1 funcionário.";
+    }
+    void cityInUseIsNotDeleted()
+    {
+        QFETCH(QStringList, usos);
+        QFETCH(QString, mensagem);
+        openWindow();
+        const QString codigo = m_w->E_Cod->text();
+        for (const QString& u : usos)
+            QVERIFY(m_office->db().execute(u.arg(codigo)));
+        const int antes = cidades();
+        dialogs().answerInput(QStringLiteral("KT47PW"));
+        dialogs().answerQuestion(DialogService::Yes);
+        QTest::mouseClick(m_w->B_Del, Qt::LeftButton);
+        QCOMPARE(dialogs().messages(), QStringList{mensagem});
+        QCOMPARE(dialogs().interactions(ScriptedDialogService::Kind::Input).size(), 0);
+        QCOMPARE(cidades(), antes);
+    }
+
+    // A city deleted from another workstation: the deletion of no row is not
+    // reported as a success.
+    void cityGoneIsNotReportedDeleted()
+    {
+        openWindow();
+        const QString codigo = m_w->E_Cod->text();
+        QVERIFY(m_office->db().execute(QStringLiteral("Delete * from [Municípios] Where CodCid = ") + codigo));
+        dialogs().answerInput(QStringLiteral("KT47PW"));
+        dialogs().answerQuestion(DialogService::Yes);
+        QTest::mouseClick(m_w->B_Del, Qt::LeftButton);
+        QCOMPARE(dialogs().messages(),
+                 QStringList{QStringLiteral("Nenhum registro foi deletado: ele não existe mais na Tabela Municípios.")});
+    }
+
+    // A search made in the window does not outlive it: the shared city list
+    // (the registry's city lookup) is whole again once the window closes.
+    void closingRestoresTheSharedList()
+    {
+        openWindow();
+        const int todas = cidades();
+        const QString alvo = qcid().text(QStringLiteral("Município"));
+        dialogs().answerInput(alvo);
+        QTest::mouseClick(m_w->B_Loc, Qt::LeftButton);
+        QVERIFY(qcid().recordCount() < todas);
+        QTest::mouseClick(m_w->B_sai, Qt::LeftButton);
+        QVERIFY(!m_w->isVisible());
+        QCOMPARE(qcid().commandText(), QStringLiteral("SELECT * FROM [Municípios] order by Município"));
+        QCOMPARE(qcid().recordCount(), qint64(todas));
+    }
+
     // With no city in the list there is nothing to change or delete: a change
     // is reported as not written, a deletion asks nothing and says nothing.
     void emptyList()
@@ -320,8 +406,10 @@ private slots:
         m_w->E_Cid->setText(QStringLiteral("Perdida"));
         QTest::mouseClick(m_w->B_Conf, Qt::LeftButton);
         QCOMPARE(dialogs().messages(), QStringList{QStringLiteral("Erro na gravação. Tente novamente.")});
-        QVERIFY(browsing());
+        QCOMPARE(m_w->modo(), 2);
         QCOMPARE(cidades(), 0);
+        QTest::mouseClick(m_w->B_Cancel, Qt::LeftButton);
+        QVERIFY(browsing());
         dialogs().clear();
 
         QTest::mouseClick(m_w->B_Del, Qt::LeftButton);
