@@ -13,6 +13,7 @@
 #include "exchange/update/TFrmAtualizar.h"
 #include "registry/TFrm_Cad_Cid.h"
 #include "registry/TFrm_Cad_Cla.h"
+#include "reports/labelwindow/TForm_Etq.h"
 #include "search/TFrmLoc.h"
 #include "reports/ListasRelatorio.h"
 #include "reports/TFormRel.h"
@@ -34,6 +35,7 @@ void bindMenuCommands(TFormPrin& prin)
     prin.setCommand(QStringLiteral("Cidades1"), [&ctx, &prin] { TFrm_Cad_Cid::abrir(ctx, &prin); });
     prin.setCommand(QStringLiteral("CadastrodeClandestinasSQL1"),
                     [&ctx, &prin] { TFrm_Cad_Cla::executar(ctx, &prin); });
+    prin.setCommand(QStringLiteral("ImpressodeEtiquetaparaPastas1"), [&ctx, &prin] { TForm_Etq::abrir(ctx, &prin); });
     prin.setCommand(QStringLiteral("Geral1"), [&ctx, &prin] { TFormRel::listaGeral(ctx, &prin); });
     for (const ComandoResultado& c : comandosResultado())
         prin.setCommand(c.item, [&ctx, &prin, &c] { TFormRel::listaResultado(ctx, &prin, c); });
