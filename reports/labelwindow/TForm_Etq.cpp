@@ -8,6 +8,9 @@
 #include "dataui/dataaware/DBGrid.h"
 #include "dataui/recordwindow/KeyPreview.h"
 #include "reports/labels/LabelQueries.h"
+#include "richtext/RichTextEdit.h"
+#include "richtext/RichTextFile.h"
+#include "richtext/RichTextToolBar.h"
 #include "widgets/PanelColor.h"
 
 #include <QAction>
@@ -16,8 +19,6 @@
 #include <QCheckBox>
 #include <QHideEvent>
 #include <QDoubleSpinBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,12 +33,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextEdit>
-#include <QTextList>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ulvex {
@@ -305,24 +301,20 @@ QWidget* TForm_Etq::montaLivre()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet2"));
     auto* lay = new QVBoxLayout(page);
-    ToolBar1 = new QToolBar(page);
+    ToolBar1 = new RichTextToolBar(page);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     lay->addWidget(ToolBar1);
-    montaFerramentas();
 
     auto* corpo = new QHBoxLayout;
     auto* editores = new QVBoxLayout;
     const auto editor = [&](const char* name, const QString& caption) {
-        auto* e = new QTextEdit(page);
+        auto* e = new RichTextEdit(page);
         e->setObjectName(QString::fromLatin1(name));
         e->setTabChangesFocus(false);
-        e->setAcceptRichText(true);
+        e->setDefaultAttributes(QStringLiteral("Arial"), 10);
         QPalette pal = e->palette();
         pal.setColor(QPalette::Base, kCeu);
         e->setPalette(pal);
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSize(10);
-        e->document()->setDefaultFont(f);
         editores->addWidget(rotulo(page, caption, e));
         editores->addWidget(e);
         // The pop-up: paste and copy on the focused editor.
@@ -342,13 +334,12 @@ QWidget* TForm_Etq::montaLivre()
             copiar->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
             menu.exec(e->mapToGlobal(pos));
         });
-        connect(e, &QTextEdit::cursorPositionChanged, this, &TForm_Etq::ferramentasDoEditor);
-        connect(e, &QTextEdit::currentCharFormatChanged, this, &TForm_Etq::ferramentasDoEditor);
         return e;
     };
     RE_1 = editor("RE_1", QStringLiteral("Primeira Etiqueta:"));
     RE_2 = editor("RE_2", QStringLiteral("Segunda Etiqueta:"));
     corpo->addLayout(editores, 1);
+    montaFerramentas();
 
     auto* lado = new QVBoxLayout;
     RBCol_L = new RadioGroup(QStringLiteral("Quantidade de Colunas"),
@@ -372,128 +363,36 @@ QWidget* TForm_Etq::montaLivre()
 
 void TForm_Etq::montaFerramentas()
 {
-    const auto acao = [this](const char* name, QStyle::StandardPixmap icon, const QString& text, const QString& hint,
-                             bool checkable = false) {
-        QAction* a = ToolBar1->addAction(style()->standardIcon(icon), text);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        a->setCheckable(checkable);
-        return a;
+    // The tools act on the focused editor and do nothing while neither has
+    // the focus; open and save work on the first editor, print prints the
+    // free labels.
+    const auto acao = [this](RichTextToolBar::Tool tool, const char* name, const QString& hint) {
+        ToolBar1->addTool(tool, QString::fromLatin1(name), hint);
+        return ToolBar1->toolAction(tool);
     };
-    AcAbrir = acao("AcAbrir", QStyle::SP_DialogOpenButton, QStringLiteral("Abrir"),
-                   QStringLiteral("Abrir Aquivos existentes"));
-    AcSalvar = acao("AcSalvar", QStyle::SP_DialogSaveButton, QStringLiteral("Salvar"),
-                    QStringLiteral("Salvar em arquivo"));
-    AcImprimir = acao("AcImprimir", QStyle::SP_FileIcon, QStringLiteral("Imprimir"), QStringLiteral("Imprimir"));
+    AcAbrir = acao(RichTextToolBar::Abrir, "AcAbrir", QStringLiteral("Abrir Aquivos existentes"));
+    AcSalvar = acao(RichTextToolBar::Salvar, "AcSalvar", QStringLiteral("Salvar em arquivo"));
+    AcImprimir = acao(RichTextToolBar::Imprimir, "AcImprimir", QStringLiteral("Imprimir"));
     ToolBar1->addSeparator();
-    AcDesfazer = acao("AcDesfazer", QStyle::SP_ArrowBack, QStringLiteral("Desfazer"),
-                      QStringLiteral("Desfazer alteração"));
-    AcRecortar = acao("AcRecortar", QStyle::SP_TrashIcon, QStringLiteral("Recortar"),
-                      QStringLiteral("Recortar texto selecionado"));
-    AcCopiar = acao("AcCopiar", QStyle::SP_FileDialogDetailedView, QStringLiteral("Copiar"),
-                    QStringLiteral("Copiar texto selecionado"));
-    AcColar = acao("AcColar", QStyle::SP_FileDialogContentsView, QStringLiteral("Colar"), QStringLiteral("Colar texto"));
+    AcDesfazer = acao(RichTextToolBar::Desfazer, "AcDesfazer", QStringLiteral("Desfazer alteração"));
+    AcRecortar = acao(RichTextToolBar::Recortar, "AcRecortar", QStringLiteral("Recortar texto selecionado"));
+    AcCopiar = acao(RichTextToolBar::Copiar, "AcCopiar", QStringLiteral("Copiar texto selecionado"));
+    AcColar = acao(RichTextToolBar::Colar, "AcColar", QStringLiteral("Colar texto"));
     ToolBar1->addSeparator();
-    AcNegrito = acao("AcNegrito", QStyle::SP_CustomBase, QStringLiteral("N"), QStringLiteral("Negrito"), true);
-    AcItalico = acao("AcItalico", QStyle::SP_CustomBase, QStringLiteral("I"), QStringLiteral("Itálico"), true);
-    AcSublinhado = acao("AcSublinhado", QStyle::SP_CustomBase, QStringLiteral("S"), QStringLiteral("Sublinhado"), true);
+    AcNegrito = acao(RichTextToolBar::Negrito, "AcNegrito", QStringLiteral("Negrito"));
+    AcItalico = acao(RichTextToolBar::Italico, "AcItalico", QStringLiteral("Itálico"));
+    AcSublinhado = acao(RichTextToolBar::Sublinhado, "AcSublinhado", QStringLiteral("Sublinhado"));
     ToolBar1->addSeparator();
-    AcEsquerda = acao("AcEsquerda", QStyle::SP_CustomBase, QStringLiteral("Esq"),
-                      QStringLiteral("Alinhar texto a esquerda"));
-    AcCentro = acao("AcCentro", QStyle::SP_CustomBase, QStringLiteral("Cen"), QStringLiteral("Texto centralizado"));
-    AcDireita = acao("AcDireita", QStyle::SP_CustomBase, QStringLiteral("Dir"),
-                     QStringLiteral("Alinhar texto a direita"));
-    AcNumerado = acao("AcNumerado", QStyle::SP_CustomBase, QStringLiteral("1."), QStringLiteral("Texto Numerado"), true);
-    AcFonte = acao("AcFonte", QStyle::SP_CustomBase, QStringLiteral("Fonte"), QStringLiteral("Configurar fontes"));
-    {
-        QFont f = font();
-        f.setBold(true);
-        AcNegrito->setFont(f);
-        f.setBold(false);
-        f.setItalic(true);
-        AcItalico->setFont(f);
-        f.setItalic(false);
-        f.setUnderline(true);
-        AcSublinhado->setFont(f);
-    }
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (QAction* a : {AcNegrito, AcItalico, AcSublinhado, AcEsquerda, AcCentro, AcDireita, AcNumerado, AcFonte})
-        if (QWidget* w = ToolBar1->widgetForAction(a))
-            if (auto* tb = qobject_cast<QToolButton*>(w))
-                tb->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // The tool bar's buttons leave the focus in the editor.
-    for (QAction* a : ToolBar1->actions())
-        if (QWidget* w = ToolBar1->widgetForAction(a))
-            w->setFocusPolicy(Qt::NoFocus);
-
-    const auto noEditor = [this](void (QTextEdit::*call)()) {
-        return [this, call] {
-            if (QTextEdit* ed = editorAtivo())
-                (ed->*call)();
-        };
-    };
+    AcEsquerda = acao(RichTextToolBar::Esquerda, "AcEsquerda", QStringLiteral("Alinhar texto a esquerda"));
+    AcCentro = acao(RichTextToolBar::Centro, "AcCentro", QStringLiteral("Texto centralizado"));
+    AcDireita = acao(RichTextToolBar::Direita, "AcDireita", QStringLiteral("Alinhar texto a direita"));
+    AcNumerado = acao(RichTextToolBar::Numeracao, "AcNumerado", QStringLiteral("Texto Numerado"));
+    AcFonte = acao(RichTextToolBar::Fonte, "AcFonte", QStringLiteral("Configurar fontes"));
+    ToolBar1->setEditors({RE_1, RE_2});
+    ToolBar1->setDialogs(&m_ctx.dialogs());
     connect(AcAbrir, &QAction::triggered, this, &TForm_Etq::abreArquivo);
     connect(AcSalvar, &QAction::triggered, this, &TForm_Etq::salvaArquivo);
     connect(AcImprimir, &QAction::triggered, this, &TForm_Etq::BtnPrintClick);
-    connect(AcDesfazer, &QAction::triggered, this, noEditor(&QTextEdit::undo));
-    connect(AcRecortar, &QAction::triggered, this, noEditor(&QTextEdit::cut));
-    connect(AcCopiar, &QAction::triggered, this, noEditor(&QTextEdit::copy));
-    connect(AcColar, &QAction::triggered, this, noEditor(&QTextEdit::paste));
-    const auto estilo = [this](QAction* a, const std::function<void(QTextCharFormat&, bool)>& set) {
-        connect(a, &QAction::triggered, this, [this, a, set](bool on) {
-            QTextEdit* ed = editorAtivo();
-            if (!ed) {
-                a->setChecked(!on);
-                return;
-            }
-            QTextCharFormat f;
-            set(f, on);
-            QTextCursor c = ed->textCursor();
-            c.mergeCharFormat(f);
-            ed->mergeCurrentCharFormat(f);
-        });
-    };
-    estilo(AcNegrito, [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
-    estilo(AcItalico, [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
-    estilo(AcSublinhado, [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
-    const auto alinha = [this](QAction* a, Qt::Alignment al) {
-        connect(a, &QAction::triggered, this, [this, al] {
-            if (QTextEdit* ed = editorAtivo())
-                ed->setAlignment(al);
-        });
-    };
-    alinha(AcEsquerda, Qt::AlignLeft | Qt::AlignAbsolute);
-    alinha(AcCentro, Qt::AlignHCenter);
-    alinha(AcDireita, Qt::AlignRight | Qt::AlignAbsolute);
-    connect(AcNumerado, &QAction::triggered, this, [this](bool on) {
-        QTextEdit* ed = editorAtivo();
-        if (!ed) {
-            AcNumerado->setChecked(!on);
-            return;
-        }
-        QTextCursor c = ed->textCursor();
-        if (on) {
-            QTextListFormat lf;
-            lf.setStyle(QTextListFormat::ListDecimal);
-            c.createList(lf);
-        } else if (QTextList* list = c.currentList()) {
-            // The paragraphs of the selection leave the list.
-            const int first = c.document()->findBlock(c.selectionStart()).blockNumber();
-            const int last = c.document()->findBlock(c.selectionEnd()).blockNumber();
-            for (int b = first; b <= last; ++b) {
-                QTextBlock block = c.document()->findBlockByNumber(b);
-                if (block.textList() == list) {
-                    list->remove(block);
-                    QTextCursor bc(block);
-                    QTextBlockFormat bf = bc.blockFormat();
-                    bf.setIndent(0);
-                    bc.setBlockFormat(bf);
-                }
-            }
-        }
-    });
-    connect(AcFonte, &QAction::triggered, this, &TForm_Etq::fonteDoEditor);
 }
 
 QWidget* TForm_Etq::montaConfiguracao()
@@ -812,76 +711,38 @@ void TForm_Etq::BtnPrintClick()
 
 // ---------------------------------------------------------------- free-label editors
 
-QTextEdit* TForm_Etq::editorAtivo() const
+RichTextEdit* TForm_Etq::editorAtivo() const
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus == RE_1 || (focus && RE_1->isAncestorOf(focus)))
-        return RE_1;
-    if (focus == RE_2 || (focus && RE_2->isAncestorOf(focus)))
-        return RE_2;
-    return nullptr;
+    return ToolBar1->currentEditor();
 }
 
-void TForm_Etq::ferramentasDoEditor()
-{
-    auto* ed = qobject_cast<QTextEdit*>(sender());
-    if (!ed)
-        return;
-    const QTextCharFormat f = ed->currentCharFormat();
-    AcNegrito->setChecked(f.fontWeight() >= QFont::Bold);
-    AcItalico->setChecked(f.fontItalic());
-    AcSublinhado->setChecked(f.fontUnderline());
-    AcNumerado->setChecked(ed->textCursor().currentList() != nullptr);
-}
+namespace {
 
-void TForm_Etq::fonteDoEditor()
-{
-    QTextEdit* ed = editorAtivo();
-    if (!ed)
-        return;
-    const std::optional<QFont> chosen = m_ctx.dialogs().font(this, ed->currentCharFormat().font());
-    if (!chosen)
-        return;
-    QTextCharFormat f;
-    f.setFont(*chosen, QTextCharFormat::FontPropertiesAll);
-    ed->mergeCurrentCharFormat(f);
-}
+const QString kFiltroArquivos = QStringLiteral("Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT");
+
+} // namespace
 
 void TForm_Etq::abreArquivo()
 {
-    const QString path = m_ctx.dialogs().openFile(
-        this, QStringLiteral("Abrir"),
-        QStringLiteral("Texto formatado (*.htm)|*.htm;*.html|Texto (*.txt)|*.txt|Todos os arquivos|*.*"));
+    const QString path = m_ctx.dialogs().openFile(this, QStringLiteral("Abrir"), kFiltroArquivos);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_ctx.fn().Mensagem(QStringLiteral("Não foi possível abrir o arquivo ") + path);
+    QString erro;
+    if (!RE_1->loadFile(path, &erro)) {
+        m_ctx.fn().Mensagem(erro);
         return;
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
-        RE_1->setHtml(text);
-    else
-        RE_1->setPlainText(text);
     setWindowTitle(path);
 }
 
 void TForm_Etq::salvaArquivo()
 {
-    const QString path = m_ctx.dialogs().saveFile(
-        this, QStringLiteral("Salvar"),
-        QStringLiteral("Texto formatado (*.htm)|*.htm;*.html|Texto (*.txt)|*.txt|Todos os arquivos|*.*"),
-        windowTitle());
+    const QString path = m_ctx.dialogs().saveFile(this, QStringLiteral("Salvar"), kFiltroArquivos, windowTitle());
     if (path.isEmpty())
         return;
-    QFile file(path);
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    const QString text =
-        suffix == QLatin1String("txt") ? RE_1->toPlainText() : RE_1->toHtml();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
-        m_ctx.fn().Mensagem(QStringLiteral("Não foi possível gravar o arquivo ") + path);
+    QString erro;
+    if (!RE_1->saveFile(path, &erro)) {
+        m_ctx.fn().Mensagem(erro);
         return;
     }
     setWindowTitle(path);

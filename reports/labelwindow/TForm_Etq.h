@@ -18,14 +18,14 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
-class QTextEdit;
-class QToolBar;
 
 namespace ulvex {
 
 class AppContext;
 class DBGrid;
 class KeyPreview;
+class RichTextEdit;
+class RichTextToolBar;
 
 // A radio group: a captioned box of exclusive choices that may also have
 // none chosen (item index -1).
@@ -79,9 +79,9 @@ public:
     QPushButton* Btn_Close;
 
     // "Etiqueta Livre"
-    QToolBar* ToolBar1;
-    QTextEdit* RE_1;
-    QTextEdit* RE_2;
+    RichTextToolBar* ToolBar1;
+    RichTextEdit* RE_1;
+    RichTextEdit* RE_2;
     RadioGroup* RBCol_L;
     QPushButton* BtnSConfig;
     QLabel* LPrin_L;
@@ -125,7 +125,7 @@ public:
     // The list came from "&Todos" (printing then only says it is not built).
     bool listaTodos() const { return m_todos; }
     // The free-label editor the tools act on: the focused one, or null.
-    QTextEdit* editorAtivo() const;
+    RichTextEdit* editorAtivo() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -149,17 +149,14 @@ private:
     void imprimeEtiquetas(int colunas, bool colorido);
     void imprimeLivres(int colunas);
     void gravaConfiguracao();
-    void ferramentasDoEditor();
     void abreArquivo();
     void salvaArquivo();
-    void fonteDoEditor();
 
     AppContext& m_ctx;
     KeyPreview* m_keys = nullptr;
     QString m_telaAnterior;
     bool m_todos = false;
     bool m_selecao = false; // a range or list filter of this window fills QAcao
-    QTextEdit* m_ultimoEditor = nullptr;
 };
 
 } // namespace ulvex
