@@ -231,6 +231,11 @@ QImage TBrvQrDbBarCode::image() const
 void TBrvQrDbBarCode::print(QPainter* painter, const QPointF& topLeftMm)
 {
     redraw();
+    printPicture(painter, topLeftMm);
+}
+
+void TBrvQrDbBarCode::printPicture(QPainter* painter, const QPointF& topLeftMm) const
+{
     if (m_picture.isNull() || !painter)
         return;
     painter->save();

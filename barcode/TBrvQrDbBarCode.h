@@ -98,6 +98,8 @@ public:
     // painted in millimetres: redraws first, then one picture pixel per
     // 1/96 inch, not stretched, clipped to the element's width and height.
     void print(QPainter* painter, const QPointF& topLeftMm);
+    // The same without drawing again: the picture as it was last drawn.
+    void printPicture(QPainter* painter, const QPointF& topLeftMm) const;
 
     int tipoOrdinal() const { return int(m_tipo); }
     void setTipoOrdinal(int tipo);

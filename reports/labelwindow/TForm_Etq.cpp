@@ -8,6 +8,8 @@
 #include "dataui/dataaware/DBGrid.h"
 #include "dataui/recordwindow/KeyPreview.h"
 #include "reports/labels/LabelQueries.h"
+#include "reports/labels/LabelReport.h"
+#include "reportengine/DatasetSource.h"
 #include "richtext/RichTextEdit.h"
 #include "richtext/RichTextFile.h"
 #include "richtext/RichTextToolBar.h"
@@ -709,6 +711,35 @@ void TForm_Etq::BtnPrintClick()
     imprimeLivres(RBCol_L->itemIndex() == 1 ? 2 : 1);
 }
 
+void TForm_Etq::imprimeEtiquetas(int colunas, bool colorido)
+{
+    try {
+        UFunction::Muda_Cursor(QStringLiteral("Ampuleta"));
+        report::DatasetSource rows(m_ctx.dm()->QAcao);
+        // Folders labelled without a city or without a year picture are named.
+        const labels::LabelNotes notes = labels::inspectLabels(rows);
+        UFunction::Muda_Cursor(QStringLiteral("Normal"));
+        for (const QString& aviso : notes.messages())
+            m_ctx.fn().Mensagem(aviso);
+        const std::unique_ptr<report::Report> r = labels::labelReport(&rows, {colunas, colorido});
+        m_ctx.dialogs().printPreview(this, *r);
+    } catch (...) {
+        UFunction::Muda_Cursor(QStringLiteral("Normal"));
+        m_ctx.fn().Mensagem(QStringLiteral("Houve um ERRO, Favor contatar o Desenvolvedor"));
+    }
+}
+
+void TForm_Etq::imprimeLivres(int colunas)
+{
+    const auto texto = [](RichTextEdit* e) { return e->document()->isEmpty() ? QString() : e->toHtml(); };
+    try {
+        const std::unique_ptr<report::Report> r = labels::freeLabelReport(colunas, texto(RE_1), texto(RE_2));
+        m_ctx.dialogs().printPreview(this, *r);
+    } catch (...) {
+        m_ctx.fn().Mensagem(QStringLiteral("Houve um ERRO, Favor contatar o Desenvolvedor"));
+    }
+}
+
 // ---------------------------------------------------------------- free-label editors
 
 RichTextEdit* TForm_Etq::editorAtivo() const
@@ -747,9 +778,5 @@ void TForm_Etq::salvaArquivo()
     }
     setWindowTitle(path);
 }
-
-// TEMPORARY until the report engine lands
-void TForm_Etq::imprimeEtiquetas(int, bool) {}
-void TForm_Etq::imprimeLivres(int) {}
 
 } // namespace ulvex

@@ -7,7 +7,13 @@
 
 #include "tests/support/OfficeFixture.h"
 
+#include "reports/labelwindow/TForm_Etq.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -50,7 +56,31 @@ public:
     }
 
     std::unique_ptr<OfficeFixture> office;
+    std::unique_ptr<TForm_Etq> w; // goes before the office
     bool ok = false;
+
+    // Opens the label window (again), shown and active; the dialogs and the
+    // SQL log start empty.
+    TForm_Etq* abre()
+    {
+        w.reset();
+        w = std::make_unique<TForm_Etq>(office->ctx());
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("label window not active");
+        dialogs().clear();
+        office->clearLog();
+        return w.get();
+    }
+
+    // The range filter from one folder number to another.
+    void intervalo(const QString& from, const QString& to)
+    {
+        w->ED_P1->setText(from);
+        w->ED_P2->setText(to);
+        QTest::mouseClick(w->Btn_Filtra, Qt::LeftButton);
+    }
 
     ScriptedDialogService& dialogs() { return office->dialogs(); }
     TDM1& dm() { return office->dm(); }

@@ -47,20 +47,12 @@ class TestFormEtq : public QObject {
 
 private:
     std::unique_ptr<LabelFixture> m_f;
-    std::unique_ptr<TForm_Etq> m_w;
+    TForm_Etq* m_w = nullptr;
 
     ScriptedDialogService& dialogs() { return m_f->dialogs(); }
     Dataset& qacao() { return *m_f->dm().QAcao; }
 
-    void openWindow()
-    {
-        m_w = std::make_unique<TForm_Etq>(m_f->ctx());
-        m_w->show();
-        QApplication::setActiveWindow(m_w.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
-        dialogs().clear();
-        m_f->office->clearLog();
-    }
+    void openWindow() { m_w = m_f->abre(); }
 
     QStringList pastas()
     {
@@ -72,12 +64,7 @@ private:
         return out;
     }
 
-    void range(const QString& from, const QString& to)
-    {
-        m_w->ED_P1->setText(from);
-        m_w->ED_P2->setText(to);
-        QTest::mouseClick(m_w->Btn_Filtra, Qt::LeftButton);
-    }
+    void range(const QString& from, const QString& to) { m_f->intervalo(from, to); }
 
     void list(const QStringList& numbers)
     {
@@ -102,11 +89,7 @@ private slots:
         m_f = std::make_unique<LabelFixture>();
         QVERIFY(m_f->ok);
     }
-    void cleanup()
-    {
-        m_w.reset();
-        m_f.reset();
-    }
+    void cleanup() { m_f.reset(); }
 
     void shown_data()
     {
@@ -149,7 +132,7 @@ private slots:
         QCOMPARE(m_w->NP->verticalHeader()->defaultSectionSize(), 15);
         QCOMPARE(m_w->Medidas.size(), 8);
         QCOMPARE(m_f->ctx().shared().Tela_Ativa, QStringLiteral("FRM_ETQ"));
-        QCOMPARE(m_f->ctx().window<QWidget>(QStringLiteral("TForm_Etq")), m_w.get());
+        QCOMPARE(m_f->ctx().window<QWidget>(QStringLiteral("TForm_Etq")), m_w);
         if (QTest::currentDataTag() == QLatin1String("two columns, colour")) {
             range(QStringLiteral("12/2005"), QStringLiteral("9/20X5"));
             m_w->grab().save(QDir::temp().filePath(QStringLiteral("etq-filtro.png")));
@@ -365,7 +348,6 @@ private slots:
         QCOMPARE(stored(QStringLiteral("RelCol")), relCol);
         QCOMPARE(stored(QStringLiteral("RelCor")), relCor);
         // The next opening starts from what was saved.
-        m_w.reset();
         openWindow();
         QCOMPARE(m_w->RBCol->itemIndex(), choice);
         QCOMPARE(m_w->CB_Cor->isChecked(), colour);
