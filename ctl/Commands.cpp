@@ -61,6 +61,7 @@ CommandTable buildCommands()
     addLogCommands(table);
     addBarcodeCommands(table);
     addReportCommands(table);
+    addLabelCommands(table);
     addHelpCommands(table);
     return table;
 }

@@ -90,5 +90,6 @@ void addUserCommands(CommandTable& table);
 void addLogCommands(CommandTable& table);
 void addBarcodeCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
+void addLabelCommands(CommandTable& table);
 
 } // namespace ulvex::ctl

@@ -5,26 +5,14 @@
 //   bench_barcode [--count N] [--no-caption]
 
 #include "barcode/TBrvQrDbBarCode.h"
+#include "bench/common/Rss.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <cstdio>
 
-#include <sys/resource.h>
-
 using namespace ulvex;
-
-namespace {
-
-long maxRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -73,6 +61,6 @@ int main(int argc, char* argv[])
     std::printf("pictures: %.3f s, %.2f us per barcode\n", pictures / 1e9, pictures / 1e3 / count);
     std::printf("patterns only: %.3f s, %.2f us per barcode (%lld modules)\n", patterns / 1e9,
                 patterns / 1e3 / count, static_cast<long long>(patternModules));
-    std::printf("max RSS: %ld KB\n", maxRssKb());
+    std::printf("max RSS: %ld KB\n", bench::maxRssKb());
     return 0;
 }
