@@ -8,12 +8,15 @@
 #include "tests/support/PdfTools.h"
 
 #include "reports/labelwindow/TForm_Etq.h"
+#include "reportengine/DatasetSource.h"
+#include "reports/labels/LabelReport.h"
 #include "richtext/RichTextEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -249,6 +252,31 @@ private slots:
         QVERIFY(yearBlock(pg, s, 3, true).red() > 60);
         QVERIFY(yearBlock(pg, s, 3, false).red() < 10);
         QVERIFY(test::pdfText(pdf).contains(QStringLiteral("RADIO DELTA")));
+    }
+
+    // On a printer of another resolution the sheet is the same: the
+    // barcodes read and their captions print under them.
+    void onAPrinter()
+    {
+        openWindow(1, true);
+        range(QStringLiteral("12/2005"), QStringLiteral("5/2050"));
+        report::DatasetSource rows(m_f->dm().QAcao);
+        const auto r = labels::labelReport(&rows, {1, true});
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setResolution(300);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = m_pdfs.filePath(QStringLiteral("impressora.pdf"));
+        printer.setOutputFileName(pdf);
+        QVERIFY(r->print(&printer));
+        QCOMPARE(test::pdfPages(pdf), 1);
+        const QImage pg = page(pdf, 1);
+        const QStringList pastas{"12/2005", "3/1993", "1/2090", "5/2050"};
+        for (int i = 0; i < pastas.size(); ++i)
+            QCOMPARE(labelBarcode(pg, kOne, i), QStringList{pastas.at(i)});
+        // Each number twice: the folder field and the barcode's caption.
+        const QString text = test::pdfText(pdf);
+        for (const QString& p : pastas)
+            QCOMPARE(text.count(p), 2);
     }
 
     void nothingSelected()
