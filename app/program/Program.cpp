@@ -13,11 +13,12 @@
 #include "exchange/update/TFrmAtualizar.h"
 #include "registry/TFrm_Cad_Cid.h"
 #include "registry/TFrm_Cad_Cla.h"
-#include "reports/labelwindow/TForm_Etq.h"
-#include "search/TFrmLoc.h"
 #include "reports/ListasRelatorio.h"
 #include "reports/TFormRel.h"
 #include "reports/TQRPasta.h"
+#include "reports/labelwindow/TForm_Etq.h"
+#include "search/TFrmLoc.h"
+#include "workflows/TForm_Cad_Fiscalizada.h"
 
 #include <QMenuBar>
 
@@ -36,6 +37,7 @@ void bindMenuCommands(TFormPrin& prin)
     prin.setCommand(QStringLiteral("CadastrodeClandestinasSQL1"),
                     [&ctx, &prin] { TFrm_Cad_Cla::executar(ctx, &prin); });
     prin.setCommand(QStringLiteral("ImpressodeEtiquetaparaPastas1"), [&ctx, &prin] { TForm_Etq::abrir(ctx, &prin); });
+    prin.setCommand(QStringLiteral("Cad_Fiscal"), [&ctx, &prin] { TForm_Cad_Fiscalizada::executar(ctx, &prin); });
     prin.setCommand(QStringLiteral("Geral1"), [&ctx, &prin] { TFormRel::listaGeral(ctx, &prin); });
     for (const ComandoResultado& c : comandosResultado())
         prin.setCommand(c.item, [&ctx, &prin, &c] { TFormRel::listaResultado(ctx, &prin, c); });

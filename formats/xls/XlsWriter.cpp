@@ -820,8 +820,9 @@ bool XlsWriter::finish()
 void XlsWriter::cancel()
 {
     d->done = true;
-    d->cells.remove();
-    d->sst.remove();
+    for (QTemporaryFile* f : {&d->cells, &d->sst})
+        if (!f->fileName().isEmpty())
+            f->remove();
 }
 
 } // namespace ulvex::xls

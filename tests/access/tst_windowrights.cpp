@@ -10,10 +10,12 @@
 #include "registry/TFrm_Cad_Cid.h"
 #include "registry/TFrm_Cad_Cla.h"
 #include "app/shell/TFrm_Config.h"
+#include "workflows/TForm_Cad_Fiscalizada.h"
 #include "tests/support/OfficeFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -82,6 +84,7 @@ private slots:
     void appliersLeaveWithTheirWindow();
     void citiesWindow();
     void registryWindow();
+    void inspectedEntitiesWindow();
     void configurationDialog();
 
 private:
@@ -227,6 +230,27 @@ void TestWindowRights::registryWindow()
     QVERIFY(correcoes);
     QVERIFY(!correcoes->menuAction()->isEnabled());
     QVERIFY(correcoes->menuAction()->isVisible());
+}
+
+void TestWindowRights::inspectedEntitiesWindow()
+{
+    QVERIFY(m_core->GrantExtraRight(m_user, "B_Ins", "Form_Cad_Fiscalizada").ok());
+    QVERIFY(m_core->GrantExtraRight(m_user, "Lacrado1", "Form_Cad_Fiscalizada").ok());
+    QVERIFY(m_core->CheckCredentials("ana", "k7Lp2"));
+    TForm_Cad_Fiscalizada w(m_office->ctx());
+    w.show();
+    QVERIFY(TUCControls::of(&w));
+    QCOMPARE(TUCControls::of(&w)->notAllowed(), naInvisible);
+    QVERIFY(w.B_Ins->isEnabled() && w.B_Ins->isVisible());
+    // Not allowed: disabled and hidden.
+    for (QPushButton* b : {w.B_Alt, w.B_Del, w.BtnFiltrar, w.BitBtn2})
+        QVERIFY(!b->isEnabled() && b->isHidden());
+    QVERIFY(w.Lacrado1->isEnabled() && w.Lacrado1->isVisible());
+    QVERIFY(!w.MBA1->isEnabled() && !w.MBA1->isVisible());
+    QVERIFY(!w.Opes1->menuAction()->isVisible());
+    QVERIFY(!w.itensAno[5]->isVisible()); // Ano 2006
+    QVERIFY(!w.Pag_Control->isTabVisible(w.Pag_Control->indexOf(w.Pag_Excel)));
+    QVERIFY(w.RB_Pesquisa->isHidden());
 }
 
 void TestWindowRights::configurationDialog()
