@@ -18,7 +18,11 @@
 #include "reports/TQRPasta.h"
 #include "reports/labelwindow/TForm_Etq.h"
 #include "search/TFrmLoc.h"
+#include "workflows/TForm_Cad_Denuncia.h"
 #include "workflows/TForm_Cad_Fiscalizada.h"
+#include "workflows/TForm_Cad_Func.h"
+#include "workflows/TForm_Cad_Pavd.h"
+#include "workflows/TForm_Cad_Radar.h"
 
 #include <QMenuBar>
 
@@ -28,6 +32,7 @@ void assembleProgram(Startup& startup)
 {
     instalarCadastro(startup);
     installAccessLayer(startup);
+    instalarFuncionarios(startup);
 }
 
 void bindMenuCommands(TFormPrin& prin)
@@ -38,6 +43,10 @@ void bindMenuCommands(TFormPrin& prin)
                     [&ctx, &prin] { TFrm_Cad_Cla::executar(ctx, &prin); });
     prin.setCommand(QStringLiteral("ImpressodeEtiquetaparaPastas1"), [&ctx, &prin] { TForm_Etq::abrir(ctx, &prin); });
     prin.setCommand(QStringLiteral("Cad_Fiscal"), [&ctx, &prin] { TForm_Cad_Fiscalizada::executar(ctx, &prin); });
+    prin.setCommand(QStringLiteral("Pavd"), [&ctx, &prin] { TForm_Cad_Pavd::abrir(ctx, &prin); });
+    prin.setCommand(QStringLiteral("ratamentodeDenncias2"), [&ctx, &prin] { TForm_Cad_Denuncia::abrir(ctx, &prin); });
+    prin.setCommand(QStringLiteral("DennciasaReceber1"), [&ctx, &prin] { TForm_Cad_Radar::abrir(ctx, &prin); });
+    prin.setCommand(QStringLiteral("Funcionrios1"), [&ctx, &prin] { TForm_Cad_Func::abrir(ctx, &prin); });
     prin.setCommand(QStringLiteral("Geral1"), [&ctx, &prin] { TFormRel::listaGeral(ctx, &prin); });
     for (const ComandoResultado& c : comandosResultado())
         prin.setCommand(c.item, [&ctx, &prin, &c] { TFormRel::listaResultado(ctx, &prin, c); });
@@ -50,6 +59,19 @@ void bindMenuCommands(TFormPrin& prin)
         TForm_Copy_Arq w(ctx, &prin);
         w.exec();
     });
+}
+
+void instalarFuncionarios(Startup& startup)
+{
+    // The employees window lives for the whole run, under the access layer.
+    Startup::Hooks& hooks = startup.hooks();
+    const auto before = hooks.mainWindowCreated;
+    hooks.mainWindowCreated = [before](Startup& s, TFormPrin& prin) {
+        if (before)
+            before(s, prin);
+        if (s.context().dm())
+            TForm_Cad_Func::criar(s.context(), &prin);
+    };
 }
 
 void instalarCadastro(Startup& startup)

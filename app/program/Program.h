@@ -11,7 +11,7 @@ class TFormPrin;
 class TUserControl;
 
 // Everything below, in order: the data module and the registry's commands,
-// then the access layer.
+// then the access layer, then the windows that live for the run.
 void assembleProgram(Startup& startup);
 
 // The data module in the entry sequence, the search window as every
@@ -19,6 +19,9 @@ void assembleProgram(Startup& startup);
 void instalarCadastro(Startup& startup);
 // The main menu's commands of the windows, on a main window that exists.
 void bindMenuCommands(TFormPrin& formPrin);
+// The employees window, created hidden once the main window and the access
+// layer exist; it stays for the run and its menu command shows it.
+void instalarFuncionarios(Startup& startup);
 
 // Puts the main window under the access layer: the core on the main
 // window's users connection, the login when the window is first shown, the

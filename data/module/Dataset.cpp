@@ -968,6 +968,17 @@ sql::Status Dataset::post()
 {
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
         return {};
+    if (m_postWrapper) {
+        const PostWrapper wrapper = m_postWrapper; // it may replace itself
+        return wrapper([this] { return postRow(); });
+    }
+    return postRow();
+}
+
+sql::Status Dataset::postRow()
+{
+    if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
+        return {};
     if (!m_db)
         return sql::Status::error(QStringLiteral("Sem conexão com o banco de dados."));
     const QString table = updateTable();

@@ -127,6 +127,11 @@ public:
     bool edit();
     bool insert();
     sql::Status post();
+    // Runs every save of an edit or insert (post, and the one on the way to
+    // a move or an insert) through `wrapper`, which calls `save` and may run
+    // statements of its own around it in one transaction. Empty: saves directly.
+    using PostWrapper = std::function<sql::Status(const std::function<sql::Status()>& save)>;
+    void setPostWrapper(PostWrapper wrapper) { m_postWrapper = std::move(wrapper); }
     void cancel();
     sql::Status remove();
 
@@ -158,6 +163,7 @@ private:
     };
 
     sql::Status openCursor();
+    sql::Status postRow();
     // Position of the first row that matches, -1 when none: `matches` tests
     // the column's value, `rowMatches` a whole row.
     qint64 findRow(int column, const std::function<bool(const QVariant&)>& matches,
@@ -198,6 +204,7 @@ private:
     sql::Row m_buffer;   // the row being edited or inserted
     sql::Row m_original; // its values before the edit
     QList<bool> m_changed;
+    PostWrapper m_postWrapper;
     qint64 m_insertAt = -1;  // position of the pending new row
     qint64 m_rowBeforeInsert = -1;
     sql::Status m_lastError;
