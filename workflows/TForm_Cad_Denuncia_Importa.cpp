@@ -79,8 +79,9 @@ bool TForm_Cad_Denuncia::importar(const QString& numero)
         radar->setCommandText(QStringLiteral("select * from Denúncias_Radar_Pendentes"));
         radar->open();
     }
-    // The pending row whose number is exactly the one given.
-    if (!radar->isOpen() || !radar->locate(kNumero, numero)) {
+    // The pending row whose number is exactly the one given (a row without
+    // a number has none to match).
+    if (numero.isEmpty() || !radar->isOpen() || !radar->locate(kNumero, numero)) {
         UFunction::Muda_Cursor(QStringLiteral("Normal"));
         context().fn().Mensagem(QStringLiteral("Esta Denúncia não foi Encontrada."));
         return false;

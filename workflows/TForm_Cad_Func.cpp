@@ -303,6 +303,14 @@ void TForm_Cad_Func::B_LocClick()
     linhaMudou();
 }
 
+void TForm_Cad_Func::showEvent(QShowEvent* event)
+{
+    // The city list reads the cities, which another window may have closed.
+    if (TDM1* dm = context().dm(); dm && !dm->QCid->isOpen())
+        dm->Abre_Municipios();
+    RecordWindow::showEvent(event);
+}
+
 void TForm_Cad_Func::closeEvent(QCloseEvent* event)
 {
     // The window stays for the run and QFunc stays open for the other

@@ -17,7 +17,7 @@ namespace ulvex::bench {
 
 // Builds the office under a temporary name and moves it into place, so an
 // interrupted run never leaves a half-built file to be reused.
-inline bool makeOffice(const QString& file, int cases, int childrenPerCase = 5)
+inline bool makeOffice(const QString& file, const DemoOptions& demo)
 {
     if (QFile::exists(file))
         return true;
@@ -34,9 +34,6 @@ inline bool makeOffice(const QString& file, int cases, int childrenPerCase = 5)
             std::fprintf(stderr, "schema: %s\n", qPrintable(st.message()));
             return false;
         }
-        DemoOptions demo;
-        demo.cases = cases;
-        demo.childrenPerCase = childrenPerCase;
         if (!(st = DemoOffice::fill(*db, demo))) {
             std::fprintf(stderr, "sample office: %s\n", qPrintable(st.message()));
             return false;
@@ -46,9 +43,17 @@ inline bool makeOffice(const QString& file, int cases, int childrenPerCase = 5)
     QFile::remove(partial + QStringLiteral("-shm"));
     if (!QFile::rename(partial, file))
         return false;
-    std::printf("built %d cases (%d child rows) in %.1f s\n", cases, cases * childrenPerCase,
+    std::printf("built %d cases (%d child rows) in %.1f s\n", demo.cases, demo.cases * demo.childrenPerCase,
                 double(t.elapsed()) / 1000.0);
     return true;
+}
+
+inline bool makeOffice(const QString& file, int cases, int childrenPerCase = 5)
+{
+    DemoOptions demo;
+    demo.cases = cases;
+    demo.childrenPerCase = childrenPerCase;
+    return makeOffice(file, demo);
 }
 
 // The quick search over every column of the cases but the date and the two

@@ -10,6 +10,7 @@
 // by the next run.
 
 #include "bench/common/BenchOffice.h"
+#include "bench/common/BenchTools.h"
 #include "registry/TFrm_Cad_Cla.h"
 
 #include "core/AppContext.h"
@@ -39,58 +40,11 @@ using namespace ulvex;
 
 namespace {
 
-constexpr int kRuns = 3;
-
-double best(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.first();
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-double ms(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Wall time of the stock tool running a script, output discarded, less the
-// time it takes to start and run "select 1". Best of three.
-double sqlite3Ms(const QString& file, const QString& script)
-{
-    QTemporaryFile f;
-    if (!f.open())
-        return -1;
-    f.write(script.toUtf8());
-    f.flush();
-    auto once = [&](const QString& input) {
-        QProcess p;
-        p.setStandardInputFile(input);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-bail"), file});
-        if (!p.waitForFinished(900000) || p.exitCode() != 0) {
-            std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-            return -1.0;
-        }
-        return ms(t);
-    };
-    QTemporaryFile vazio;
-    vazio.open();
-    vazio.write("select 1;\n");
-    vazio.flush();
-    QList<double> base, run;
-    for (int i = 0; i < kRuns; ++i) {
-        base << once(vazio.fileName());
-        run << once(f.fileName());
-    }
-    return qMax(0.0, best(run) - best(base));
-}
+using bench::best;
+using bench::kRuns;
+using bench::median;
+using bench::ms;
+using bench::sqlite3Ms;
 
 QString q(const QString& v)
 {

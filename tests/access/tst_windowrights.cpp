@@ -11,6 +11,9 @@
 #include "registry/TFrm_Cad_Cla.h"
 #include "app/shell/TFrm_Config.h"
 #include "workflows/TForm_Cad_Fiscalizada.h"
+#include "workflows/TForm_Cad_Func.h"
+#include "workflows/TForm_Cad_Pavd.h"
+#include "workflows/TForm_Cad_Radar.h"
 #include "tests/support/OfficeFixture.h"
 
 #include <QAction>
@@ -86,6 +89,8 @@ private slots:
     void registryWindow();
     void inspectedEntitiesWindow();
     void configurationDialog();
+    void workflowWindows_data();
+    void workflowWindows();
 
 private:
     std::unique_ptr<OfficeFixture> m_office;
@@ -263,6 +268,38 @@ void TestWindowRights::configurationDialog()
     QVERIFY(w.findChild<QLineEdit*>("E_Banco")->isEnabled());
     QVERIFY(!w.findChild<QLineEdit*>("E_Acesso")->isEnabled());
     QVERIFY(w.findChild<QLineEdit*>("E_Acesso")->isVisible()); // naDisabled
+}
+
+void TestWindowRights::workflowWindows_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("PAVD requests") << "Form_Cad_Pavd";
+    QTest::newRow("pending complaints") << "Form_Cad_Radar";
+    QTest::newRow("employees") << "Form_Cad_Func";
+}
+
+void TestWindowRights::workflowWindows()
+{
+    QFETCH(QString, form);
+    QVERIFY(m_core->GrantExtraRight(m_user, "B_Ins", form).ok());
+    QVERIFY(m_core->CheckCredentials("ana", "k7Lp2"));
+    std::unique_ptr<QWidget> w;
+    if (form == QLatin1String("Form_Cad_Pavd"))
+        w = std::make_unique<TForm_Cad_Pavd>(m_office->ctx());
+    else if (form == QLatin1String("Form_Cad_Radar"))
+        w = std::make_unique<TForm_Cad_Radar>(m_office->ctx());
+    else
+        w = std::make_unique<TForm_Cad_Func>(m_office->ctx());
+    w->show();
+    QVERIFY(TUCControls::of(w.get()));
+    QCOMPARE(TUCControls::of(w.get())->formName(), form);
+    QCOMPARE(TUCControls::of(w.get())->notAllowed(), naDisabled);
+    QVERIFY(w->findChild<QPushButton*>("B_Ins")->isEnabled());
+    for (const char* name : {"B_Alt", "B_Del"}) {
+        QPushButton* b = w->findChild<QPushButton*>(name);
+        QVERIFY(!b->isEnabled());
+        QVERIFY(b->isVisible()); // naDisabled
+    }
 }
 
 QTEST_MAIN(TestWindowRights)
