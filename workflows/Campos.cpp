@@ -1,10 +1,12 @@
 #include "workflows/Campos.h"
 
 #include "core/AppContext.h"
+#include "dataui/dataaware/DBControls.h"
 #include "dataui/recordwindow/Botoes.h"
 #include "dataui/recordwindow/RecordWindow.h"
 
 #include <QBoxLayout>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +14,48 @@
 #include <QPushButton>
 
 namespace ulvex {
+
+QGridLayout* gradeDeCampos(QGroupBox* box)
+{
+    auto* grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(1);
+    return grid;
+}
+
+DBEdit* campoTexto(QWidget* parent, const char* name, Dataset* ds, const QString& field, int largura)
+{
+    auto* e = new DBEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setField(ds, field);
+    if (largura > 0)
+        e->setMinimumWidth(largura);
+    return e;
+}
+
+DBMemo* campoMemo(QWidget* parent, const char* name, Dataset* ds, const QString& field, int altura)
+{
+    auto* m = new DBMemo(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    m->setField(ds, field);
+    m->setFixedHeight(altura);
+    return m;
+}
+
+QDateEdit* seletorData(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setCalendarPopup(true);
+    d->setDate(QDate::currentDate());
+    return d;
+}
+
+void ordemDeTabulacao(const QList<QWidget*>& ordem)
+{
+    for (qsizetype i = 1; i < ordem.size(); ++i)
+        QWidget::setTabOrder(ordem[i - 1], ordem[i]);
+}
 
 QLabel* campoComRotulo(QGridLayout* grid, QWidget* control, const QString& caption, int row, int col, int span)
 {

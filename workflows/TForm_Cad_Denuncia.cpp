@@ -133,16 +133,9 @@ void TForm_Cad_Denuncia::criaPaginaDados()
     GB_Dados->setTitle(QStringLiteral("Dados da Entidade."));
     TDM1* dm = context().dm();
     Dataset* ds = dataset();
-    auto* grid = new QGridLayout(GB_Dados);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(1);
+    auto* grid = gradeDeCampos(GB_Dados);
     auto edit = [&](const char* name, const char* field, int width) {
-        auto* e = new DBEdit(GB_Dados);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setField(ds, QString::fromUtf8(field));
-        if (width > 0)
-            e->setMinimumWidth(width);
-        return e;
+        return campoTexto(GB_Dados, name, ds, QString::fromUtf8(field), width);
     };
     auto lookup = [&](const char* name, const char* field, Dataset* list, const char* key, const char* shown) {
         auto* l = new DBLookupComboBox(GB_Dados);
@@ -164,15 +157,9 @@ void TForm_Cad_Denuncia::criaPaginaDados()
     DBERua = edit("DBERua", "ENDEREÇO", 330);
     DBEdit12 = edit("DBEdit12", "DESTINO", 250);
     DBEdit13 = edit("DBEdit13", "ORIGEM", 250);
-    Obs = new DBMemo(GB_Dados);
-    Obs->setObjectName(QStringLiteral("Obs"));
-    Obs->setField(ds, QStringLiteral("OBSERVAÇÃO"));
-    Obs->setFixedHeight(64);
+    Obs = campoMemo(GB_Dados, "Obs", ds, QStringLiteral("OBSERVAÇÃO"), 64);
     DBEdit3 = edit("DBEdit3", "Data", 0);
-    Data = new QDateEdit(GB_Dados);
-    Data->setObjectName(QStringLiteral("Data"));
-    Data->setCalendarPopup(true);
-    Data->setDate(QDate::currentDate());
+    Data = seletorData(GB_Dados, "Data");
     // The picker writes its date back into `Data`, as the pattern pairs them.
     pairDatePicker(Data, DBEdit3);
     DBLAcao = lookup("DBLAcao", "AÇÃO", dm ? dm->DS_Acao : nullptr, "Código", "NOME");
@@ -225,11 +212,9 @@ void TForm_Cad_Denuncia::criaPaginaDados()
     campoComRotulo(grid, Obs, QStringLiteral("OBSERVAÇÃO"), 6, 0, 4);
     grid->addWidget(DBEdit3, 14, 0);
 
-    QWidget* ordem[] = {DBEdit1, DBEdit2,       DBEDenuncia, DBEdit5,     DBENome, DBEfrequencia, DBERua,
-                        DBEdit12, DBEdit13,     Obs,         Data,        DBLAcao, DBLFiscal,     DBLLogradouro,
-                        DBLCid,   DBLRegional, DBLRegiao,   DBEBairro,   DBCUnidade, DBCPrioridade};
-    for (size_t i = 1; i < std::size(ordem); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    ordemDeTabulacao({DBEdit1, DBEdit2, DBEDenuncia, DBEdit5, DBENome, DBEfrequencia, DBERua, DBEdit12,
+                            DBEdit13, Obs, Data, DBLAcao, DBLFiscal, DBLLogradouro, DBLCid, DBLRegional, DBLRegiao,
+                            DBEBairro, DBCUnidade, DBCPrioridade});
 }
 
 int TForm_Cad_Denuncia::tagAlt() const

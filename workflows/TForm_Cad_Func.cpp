@@ -53,16 +53,9 @@ TForm_Cad_Func::TForm_Cad_Func(AppContext& ctx, QWidget* parent) : RecordWindow(
     setDataset(ds, QStringLiteral("FISCAL"));
     setCodeField(QStringLiteral("CODIGO"));
 
-    auto* grid = new QGridLayout(GB_Dados);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(1);
+    auto* grid = gradeDeCampos(GB_Dados);
     auto edit = [&](const char* name, const char* field, int width) {
-        auto* e = new DBEdit(GB_Dados);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setField(ds, QString::fromUtf8(field));
-        if (width > 0)
-            e->setMinimumWidth(width);
-        return e;
+        return campoTexto(GB_Dados, name, ds, QString::fromUtf8(field), width);
     };
     DBText1 = edit("DBText1", "CODIGO", 80);
     DBText1->setReadOnly(true);
@@ -93,16 +86,10 @@ TForm_Cad_Func::TForm_Cad_Func(AppContext& ctx, QWidget* parent) : RecordWindow(
     VSaida = new QCheckBox(QStringLiteral("Gravar Saida"), GB_Dados);
     VSaida->setObjectName(QStringLiteral("VSaida"));
     Datai = edit("Datai", "INICIO", 0);
-    DTi = new QDateEdit(GB_Dados);
-    DTi->setObjectName(QStringLiteral("DTi"));
-    DTi->setCalendarPopup(true);
-    DTi->setDate(QDate::currentDate());
+    DTi = seletorData(GB_Dados, "DTi");
     pairDatePicker(DTi, Datai);
     Dataf = edit("Dataf", "SAIDA", 0);
-    DTf = new QDateEdit(GB_Dados);
-    DTf->setObjectName(QStringLiteral("DTf"));
-    DTf->setCalendarPopup(true);
-    DTf->setDate(QDate::currentDate());
+    DTf = seletorData(GB_Dados, "DTf");
     pairDatePicker(DTf, Dataf);
 
     campoComRotulo(grid, DBText1, QStringLiteral("CODIGO"), 0, 0);
@@ -124,10 +111,8 @@ TForm_Cad_Func::TForm_Cad_Func(AppContext& ctx, QWidget* parent) : RecordWindow(
     grid->addWidget(VSaida, 11, 2, Qt::AlignLeft);
     grid->addWidget(Datai, 12, 0);
     grid->addWidget(Dataf, 12, 1);
-    QWidget* ordem[] = {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit1, DBEdit6, DBEdit7, DBEdit8,
-                        Cidade,  DBEdit9, DBEdit10, DBEdit11, VSaida, DTi, DTf};
-    for (size_t i = 1; i < std::size(ordem); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    ordemDeTabulacao({DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit1, DBEdit6, DBEdit7, DBEdit8, Cidade, DBEdit9,
+                            DBEdit10, DBEdit11, VSaida, DTi, DTf});
     setFirstField(DBEdit2);
 
     DBLG->setColumns({{QStringLiteral("CODIGO"), QString(), -1},

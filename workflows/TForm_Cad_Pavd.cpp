@@ -34,21 +34,12 @@ TForm_Cad_Pavd::TForm_Cad_Pavd(AppContext& ctx, QWidget* parent) : RecordWindow(
     Dataset* ds = ctx.dm() ? ctx.dm()->DsPavd : nullptr;
     setDataset(ds, kTabela);
 
-    auto* grid = new QGridLayout(GB_Dados);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(1);
+    auto* grid = gradeDeCampos(GB_Dados);
     auto edit = [&](const char* name, const char* field, int width) {
-        auto* e = new DBEdit(GB_Dados);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setField(ds, QString::fromUtf8(field));
-        e->setMinimumWidth(width);
-        return e;
+        return campoTexto(GB_Dados, name, ds, QString::fromUtf8(field), width);
     };
     DBEditData = edit("DBEditData", "DATA SOLICITAÇÃO", 0);
-    Data = new QDateEdit(GB_Dados);
-    Data->setObjectName(QStringLiteral("Data"));
-    Data->setCalendarPopup(true);
-    Data->setDate(QDate::currentDate());
+    Data = seletorData(GB_Dados, "Data");
     pairDatePicker(Data, DBEditData);
     DBEdit2 = edit("DBEdit2", "NOME DA ENTIDADE", 330);
     DBEdit3 = edit("DBEdit3", "ENDEREÇO", 330);
@@ -61,10 +52,7 @@ TForm_Cad_Pavd::TForm_Cad_Pavd(AppContext& ctx, QWidget* parent) : RecordWindow(
     DBEdit10 = edit("DBEdit10", "N SICAP", 160);
     DBEdit11 = edit("DBEdit11", "N OFÍCIO AO DENUNCIADO", 160);
     DBEdit12 = edit("DBEdit12", "DENÚNCIA", 120);
-    Obs = new DBMemo(GB_Dados);
-    Obs->setObjectName(QStringLiteral("Obs"));
-    Obs->setField(ds, QStringLiteral("OBSERVAÇÃO"));
-    Obs->setFixedHeight(70);
+    Obs = campoMemo(GB_Dados, "Obs", ds, QStringLiteral("OBSERVAÇÃO"), 70);
 
     campoComRotulo(grid, Data, QStringLiteral("DATA SOLICITAÇÃO"), 0, 0);
     campoComRotulo(grid, DBEdit2, QStringLiteral("NOME DA ENTIDADE"), 0, 1, 2);
@@ -81,10 +69,8 @@ TForm_Cad_Pavd::TForm_Cad_Pavd(AppContext& ctx, QWidget* parent) : RecordWindow(
     campoComRotulo(grid, Obs, QStringLiteral("OBSERVAÇÃO"), 5, 0, 3);
     grid->addWidget(DBEditData, 12, 0);
     // Tab order: the hidden edit's place first, the picker itself last.
-    QWidget* ordem[] = {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBEdit8,
-                        DBEdit9, DBEdit10, DBEdit11, DBEdit12, Obs, Data};
-    for (size_t i = 1; i < std::size(ordem); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    ordemDeTabulacao({DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBEdit8, DBEdit9, DBEdit10,
+                            DBEdit11, DBEdit12, Obs, Data});
     setFirstField(Data);
 
     DBLG->setObjectName(QStringLiteral("DBLG"));

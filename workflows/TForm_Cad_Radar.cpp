@@ -94,9 +94,7 @@ TForm_Cad_Radar::TForm_Cad_Radar(AppContext& ctx, QWidget* parent) : RecordWindo
     connect(BtnExp, &QPushButton::clicked, this, &TForm_Cad_Radar::receber);
     connect(BRefreh, &QPushButton::clicked, this, &TForm_Cad_Radar::receber);
 
-    auto* grid = new QGridLayout(GB_Dados);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(1);
+    auto* grid = gradeDeCampos(GB_Dados);
     QList<QWidget*> ordem;
     int i = 0;
     for (const Campo& c : kCampos) {
@@ -104,11 +102,8 @@ TForm_Cad_Radar::TForm_Cad_Radar(AppContext& ctx, QWidget* parent) : RecordWindo
         const QString rotulo = c.rotulo ? QString::fromUtf8(c.rotulo) : coluna;
         QWidget* controle;
         if (coluna == QLatin1String("Obs No Radar") || coluna == QStringLiteral("OBSERVAÇÃO")) {
-            auto* memo = new DBMemo(GB_Dados);
-            memo->setObjectName(coluna == QStringLiteral("OBSERVAÇÃO") ? QStringLiteral("Obs2")
-                                                                      : QStringLiteral("Obs1"));
-            memo->setField(ds, coluna);
-            memo->setFixedHeight(52);
+            DBMemo* memo = campoMemo(GB_Dados, coluna == QStringLiteral("OBSERVAÇÃO") ? "Obs2" : "Obs1", ds,
+                                     coluna, 52);
             (coluna == QStringLiteral("OBSERVAÇÃO") ? Obs2 : Obs1) = memo;
             controle = memo;
             // The two memos side by side, each two columns wide, on a row of their own.
@@ -118,10 +113,8 @@ TForm_Cad_Radar::TForm_Cad_Radar(AppContext& ctx, QWidget* parent) : RecordWindo
             campoComRotulo(grid, controle, rotulo, i / 4, segundo ? 2 : 0, 2);
             i += 2;
         } else {
-            auto* e = new DBEdit(GB_Dados);
+            DBEdit* e = campoTexto(GB_Dados, "", ds, coluna, 170);
             e->setObjectName(coluna);
-            e->setField(ds, coluna);
-            e->setMinimumWidth(170);
             campos.insert(coluna, e);
             controle = e;
             campoComRotulo(grid, controle, rotulo, i / 4, i % 4);
@@ -129,8 +122,7 @@ TForm_Cad_Radar::TForm_Cad_Radar(AppContext& ctx, QWidget* parent) : RecordWindo
         }
         ordem << controle;
     }
-    for (int k = 1; k < ordem.size(); ++k)
-        setTabOrder(ordem[k - 1], ordem[k]);
+    ordemDeTabulacao(ordem);
     setFirstField(nullptr); // B_Ins and B_Alt leave the focus where it is
 
     // Popup menu of the panels.

@@ -104,13 +104,37 @@ int main(int argc, char** argv)
         }
         w.close();
     }
+    // Every row of the list read through the dataset, as scrolling to its end does.
+    QList<double> tudo;
+    {
+        Dataset* ds = dm.DS_Denuncia;
+        ds->close();
+        ds->setCommandText(QStringLiteral("select * from [Denúncias]"));
+        ds->open();
+        for (int i = 0; i < kRuns; ++i) {
+            ds->requery();
+            QElapsedTimer t;
+            t.start();
+            const qint64 n = ds->recordCount();
+            qint64 lidos = 0;
+            for (qint64 r = 0; r < n; ++r)
+                lidos += ds->rowAt(r).isEmpty() ? 0 : 1;
+            tudo << ms(t);
+            if (lidos != n)
+                std::fprintf(stderr, "read %lld of %lld rows\n", lidos, n);
+        }
+        ds->close();
+    }
     const double tool = sqlite3Ms(file, QStringLiteral("SELECT * FROM \"DENÚNCIAS\";\n"));
     const double toolCount = sqlite3Ms(file, QStringLiteral("SELECT count(*) FROM \"DENÚNCIAS\";\n"));
     std::printf("complaints list (%s):\n", qPrintable(contador));
     std::printf("  window opened on the list  best %.1f ms, median %.1f ms\n", best(abrir), median(abrir));
     std::printf("  list reloaded (Refreh)     best %.1f ms\n", best(recarregar));
     std::printf("  stock sqlite3, select * from DENÚNCIAS  %.1f ms (count(*) alone %.1f ms)\n", tool, toolCount);
-    std::printf("  ratio window / sqlite3: %.2f (target <= 1.5); reload / sqlite3: %.2f\n",
-                tool > 0 ? best(abrir) / tool : 0.0, tool > 0 ? best(recarregar) / tool : 0.0);
+    std::printf("  every row read through the dataset  best %.1f ms\n", best(tudo));
+    std::printf("  ratio window / sqlite3: %.2f (target <= 1.5); reload / sqlite3: %.2f;"
+                " whole list read / sqlite3: %.2f\n",
+                tool > 0 ? best(abrir) / tool : 0.0, tool > 0 ? best(recarregar) / tool : 0.0,
+                tool > 0 ? best(tudo) / tool : 0.0);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "richtext/RichTextEdit.h"
 #include "richtext/RichTextFile.h"
 #include "richtext/RichTextStatusBar.h"
+#include "search/TFrmLoc.h"
 #include "workflows/TForm_Cad_Denuncia.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace ulvex;
@@ -344,6 +346,47 @@ private slots:
                      .arg(cid.toInt())
                      .arg(scalar(QStringLiteral("SELECT Regional FROM Municípios WHERE CodCid = %1").arg(cid.toInt())).toInt())
                      .arg(regiao.toInt()));
+    }
+
+    // "Filtrar" opens the search window in mode "DEN"; the region stored with
+    // a picked city is what its region criterion finds.
+    void filterByRegion()
+    {
+        TFrmLoc::instalar();
+        openWindow();
+        const int codigo = ds().value(QStringLiteral("Código")).toInt();
+        exec(QStringLiteral("UPDATE DENÚNCIAS SET CodRegional = Null, CODRegião = Null WHERE Código = %1").arg(codigo));
+        ds().requery();
+        QTest::mouseClick(m_w->B_Alt, Qt::LeftButton);
+        const int i = m_w->DBLCid->findText(QStringLiteral("IPATINGA"));
+        m_w->DBLCid->setCurrentIndex(i);
+        emit m_w->DBLCid->activated(i);
+        const QVariant regiao = m_w->DBLRegiao->keyValue();
+        QTest::mouseClick(m_w->B_Conf, Qt::LeftButton);
+
+        QString titulo;
+        QTimer::singleShot(0, [&] {
+            auto* loc = qobject_cast<TFrmLoc*>(QApplication::activeModalWidget());
+            if (!loc)
+                return;
+            titulo = loc->windowTitle();
+            loc->CB9->setChecked(true);
+            loc->DBC_9->setKeyValue(regiao);
+            loc->btnLocClick();
+            if (loc->isVisible())
+                loc->close();
+        });
+        QTest::mouseClick(m_w->BtnFiltrar, Qt::LeftButton);
+        QCOMPARE(titulo, QStringLiteral("Filtrar Denúncias"));
+        QVERIFY(m_w->filtroAtivo);
+        QVERIFY(ds().recordCount() < complaints());
+        QVERIFY(ds().locate(QStringLiteral("Código"), codigo));
+        QCOMPARE(m_w->BtnFiltrar->property("tag").toInt(), 1);
+        // "Fechar Pesquisa" goes back to the whole list on the same complaint.
+        QTest::mouseClick(m_w->BtnFechar, Qt::LeftButton);
+        QVERIFY(!m_w->filtroAtivo);
+        QCOMPARE(ds().recordCount(), qint64(complaints()));
+        QCOMPARE(ds().value(QStringLiteral("Código")).toInt(), codigo);
     }
 
     // The date picker writes its date into `Data`; a new complaint gets today.

@@ -7,6 +7,7 @@
 #include "data/module/TDM1.h"
 #include "dataui/dataaware/DBControls.h"
 #include "dataui/dataaware/DBGrid.h"
+#include "search/TFrmLoc.h"
 #include "workflows/TForm_Cad_Pavd.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace ulvex;
 using ulvex::test::OfficeFixture;
@@ -126,6 +128,32 @@ private slots:
         m_w->DBLGTitleClick(QStringLiteral("NOME DA ENTIDADE"));
         QCOMPARE(ds().commandText(), QStringLiteral("select * from [CONTROLE PAVDs_RD] order by [NOME DA ENTIDADE]"));
         QCOMPARE(ds().recordCount(), qint64(requests()));
+    }
+
+    // The search window in mode "PAVD": a SICAP number filters the list.
+    void filterBySicap()
+    {
+        TFrmLoc::instalar();
+        openWindow();
+        ds().setRecNo(3);
+        const QString sicap = ds().text(QStringLiteral("N SICAP"));
+        QString titulo;
+        QTimer::singleShot(0, [&] {
+            auto* loc = qobject_cast<TFrmLoc*>(QApplication::activeModalWidget());
+            if (!loc)
+                return;
+            titulo = loc->windowTitle();
+            loc->CB1->setChecked(true);
+            loc->edit(1)->setText(sicap);
+            loc->btnLocClick();
+            if (loc->isVisible())
+                loc->close();
+        });
+        QTest::mouseClick(m_w->BtnFiltrar, Qt::LeftButton);
+        QCOMPARE(titulo, QStringLiteral("Filtrar Controle de PAVDs"));
+        QVERIFY(m_w->filtroAtivo);
+        QCOMPARE(ds().recordCount(), 1);
+        QCOMPARE(ds().text(QStringLiteral("N SICAP")), sicap);
     }
 
     // The search window opens on every click, in mode "PAVD".
