@@ -319,7 +319,12 @@ void TForm_Cad_Denuncia::B_InsClick()
 {
     setTags(1, -1);
     RecordWindow::B_InsClick();
-    // The date shown for the new complaint is the date it gets.
+    dataDeHoje();
+}
+
+void TForm_Cad_Denuncia::dataDeHoje()
+{
+    // The date shown for a new complaint is the date it gets.
     Data->setDate(QDate::currentDate());
     DBEdit3->setText(Data->date().toString(QStringLiteral("dd/MM/yyyy")));
     DBEdit3->updateRecord();

@@ -143,6 +143,8 @@ private:
     // Code of the regional of a city (by `CodCid`), or of "Não Definido".
     QVariant regionalDaCidade(const QVariant& codCid) const;
     void gravaRegiao();
+    // Today in the picker `Data` and in the new complaint's `Data`.
+    void dataDeHoje();
     void marcaImportacao(const QString& numero);
     void limpaImportacao();
 

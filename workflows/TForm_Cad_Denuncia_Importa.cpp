@@ -94,6 +94,7 @@ bool TForm_Cad_Denuncia::importar(const QString& numero)
         UFunction::Muda_Cursor(QStringLiteral("Normal"));
         return false;
     }
+    dataDeHoje();
     auto pendente = [radar](const char* campo) { return radar->text(QString::fromUtf8(campo)); };
     ds->setValue(QStringLiteral("ID"), radar->value(kNumero));
     ds->setValue(QStringLiteral("NOME"), radar->value(QStringLiteral("Nome do Reclamado")));

@@ -215,6 +215,8 @@ private slots:
         QCOMPARE(ds().text(QStringLiteral("ENDEREÇO")), QStringLiteral("das Flores 12"));
         QCOMPARE(ds().text(QStringLiteral("Bairro")), QStringLiteral("Centro"));
         QCOMPARE(ds().text(QStringLiteral("OBSERVAÇÃO")), QStringLiteral("Obs do radar\nObs da pendente"));
+        QCOMPARE(m_w->Data->date(), QDate::currentDate());
+        QCOMPARE(ds().value(QStringLiteral("Data")).toDate(), QDate::currentDate());
         QCOMPARE(ds().value(QStringLiteral("LOGRADOURO")),
                  codigoDe(QStringLiteral("Logradouro"), QStringLiteral("Código"), QStringLiteral("NOME"), QStringLiteral("RUA")));
         const QVariant cid = codigoDe(QStringLiteral("Municípios"), QStringLiteral("CodCid"), QStringLiteral("Município"),

@@ -12,7 +12,15 @@
 #include "workflows/TForm_Cad_Pavd.h"
 #include "workflows/TForm_Cad_Radar.h"
 
+#include "core/Colors.h"
+#include "core/UFunction.h"
+#include "widgets/PanelColor.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -82,6 +90,37 @@ private slots:
         QCOMPARE(modalOf(item), window);
         QCOMPARE(ctx.window<QWidget>(window), nullptr); // freed
         QVERIFY(!ctx.shared().Radar_Aberto);
+    }
+
+    // The complaints window's panels carry the main window's popup, whose
+    // "Cores Painel Dados" recolours its data panel and stores the colour.
+    void complaintsCarryThePopup()
+    {
+        TFormPrin* prin = m_startup->mainWindow();
+        AppContext& ctx = m_startup->context();
+        const QColor nova(200, 120, 40);
+        bool popup = false;
+        QColor painel;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<TForm_Cad_Denuncia*>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            QApplication::setActiveWindow(w);
+            const QPoint pos(4, 4);
+            QContextMenuEvent ev(QContextMenuEvent::Mouse, pos, w->GB_Nav->mapToGlobal(pos));
+            QApplication::sendEvent(w->GB_Nav, &ev);
+            popup = QApplication::activePopupWidget() == prin->PM1();
+            prin->PM1()->hide();
+            m_dialogs.answerColor(nova);
+            prin->PM1()->findChild<QAction*>(QStringLiteral("AlterarCores1"))->trigger();
+            painel = panelColor(w->Painel_Dados);
+            w->close();
+        });
+        QVERIFY(prin->runCommand(QStringLiteral("ratamentodeDenncias2")));
+        QVERIFY(popup);
+        QCOMPARE(painel, nova);
+        QCOMPARE(ctx.fn().Ler_Registro_Int(QString::fromLatin1(kChave), QStringLiteral("Form_Cad_Denuncia_Painel_Dados")),
+                 colorToBgr(nova));
     }
 
     void employeesWindowLivesForTheRun()
