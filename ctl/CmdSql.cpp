@@ -120,17 +120,9 @@ int runSql(Context& ctx, const QStringList& args)
 
 std::unique_ptr<sql::Database> openMainDatabase(Context& ctx, const QString& given)
 {
-    QString path = given;
-    if (path.isEmpty()) {
-        QString banco;
-        const SettingsStore::Status s = ctx.store().readText(QString::fromLatin1(kChave), QStringLiteral("Banco"), &banco);
-        if (s != SettingsStore::Status::Ok || banco.isEmpty() || banco == QLatin1String("vazio")) {
-            ctx.err() << QStringLiteral("Nenhum banco de dados configurado (valor Banco em %1). Use --db ARQUIVO.\n")
-                             .arg(QDir::toNativeSeparators(ctx.store().path()));
-            return nullptr;
-        }
-        path = banco;
-    }
+    QString path;
+    if (!mainDatabasePath(ctx, given, &path))
+        return nullptr;
     sql::Status status;
     sql::OpenOptions open;
     std::unique_ptr<sql::Database> db = sql::Database::open(path, open, &status);

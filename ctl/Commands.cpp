@@ -3,7 +3,10 @@
 #include "core/SettingsStore.h"
 #include "core/Version.h"
 
+#include "core/UFunction.h"
+
 #include <QCommandLineParser>
+#include <QDir>
 
 #include <unistd.h>
 
@@ -62,6 +65,7 @@ CommandTable buildCommands()
     addBarcodeCommands(table);
     addReportCommands(table);
     addLabelCommands(table);
+    addImportCommands(table);
     addHelpCommands(table);
     return table;
 }
@@ -144,6 +148,23 @@ QString programUsage()
         "\"ulvexctl help COMANDO\" mostra o uso de um comando.\n"
         "Saída: 0 sucesso, 1 falha, 2 uso incorreto.\n");
     return text;
+}
+
+bool mainDatabasePath(Context& ctx, const QString& given, QString* path, const QString& option)
+{
+    if (!given.isEmpty()) {
+        *path = given;
+        return true;
+    }
+    QString banco;
+    const SettingsStore::Status s = ctx.store().readText(QString::fromLatin1(kChave), QStringLiteral("Banco"), &banco);
+    if (s != SettingsStore::Status::Ok || banco.isEmpty() || banco == QLatin1String("vazio")) {
+        ctx.err() << QStringLiteral("Nenhum banco de dados configurado (valor Banco em %1). Use %2 ARQUIVO.\n")
+                         .arg(QDir::toNativeSeparators(ctx.store().path()), option);
+        return false;
+    }
+    *path = banco;
+    return true;
 }
 
 int reportUsage(Context& ctx, const QString& commandName, const QString& message)

@@ -78,6 +78,11 @@ bool parseArguments(QCommandLineParser& parser, const QStringList& arguments, Co
 // Prints `message`, then the usage of the command; returns Usage.
 int reportUsage(Context& ctx, const QString& commandName, const QString& message);
 
+// The main database a command works on: `given` (its --db or --main), or the
+// settings' Banco. Prints why and returns false when there is none.
+bool mainDatabasePath(Context& ctx, const QString& given, QString* path,
+                      const QString& option = QStringLiteral("--db"));
+
 // Usage text of one command, and of the whole program.
 QString usage(const Command& command);
 QString programUsage();
@@ -91,5 +96,6 @@ void addLogCommands(CommandTable& table);
 void addBarcodeCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
 void addLabelCommands(CommandTable& table);
+void addImportCommands(CommandTable& table);
 
 } // namespace ulvex::ctl

@@ -10,14 +10,14 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libsqlite3-dev fonts-dejavu-core fonts-liberation libxlsxwriter-dev
-  # Readers the spreadsheet tests check the writers with.
-  libfreexl-dev libzip-dev
+  # Spreadsheet readers, and the Access reader of the database import.
+  libfreexl-dev libzip-dev mdbtools-dev
   # Arial's metrics, for the reports.
   fonts-liberation
 )
 if [ "$mode" = test ]; then
   # Independent tools the tests check against.
-  packages+=(sqlite3 poppler-utils zbar-tools unrtf)
+  packages+=(sqlite3 poppler-utils zbar-tools unrtf mdbtools)
 fi
 
 missing=()

@@ -113,10 +113,8 @@ Status UserStore::ensureTables()
     return {};
 }
 
-Status UserStore::ensureInitialAdmin(bool* initialRightsGranted, int* adminId)
+Status UserStore::ensureUsersTable()
 {
-    if (initialRightsGranted)
-        *initialRightsGranted = false;
     if (!m_conn.TableExists(uctables::Users)) {
         const QString columns[] = {
             QStringLiteral("UCIdUser"),     QStringLiteral("UCUserName"), QStringLiteral("UCLogin"),
@@ -129,10 +127,17 @@ Status UserStore::ensureInitialAdmin(bool* initialRightsGranted, int* adminId)
         statement = statement.arg(uctables::Users);
         for (const QString& c : columns)
             statement = statement.arg(c);
-        const Status s = m_conn.ExecuteStatement(statement);
-        if (!s)
-            return s;
+        return m_conn.ExecuteStatement(statement);
     }
+    return {};
+}
+
+Status UserStore::ensureInitialAdmin(bool* initialRightsGranted, int* adminId)
+{
+    if (initialRightsGranted)
+        *initialRightsGranted = false;
+    if (const Status s = ensureUsersTable(); !s)
+        return s;
 
     sql::ResultSet rs;
     Status s = m_conn.OpenQuery(QStringLiteral("Select UCIdUser as idUser from UCTabUsers where "

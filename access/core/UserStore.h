@@ -102,6 +102,8 @@ public:
 
     // Creates whichever of the rights, extra-rights and log tables is missing.
     sql::Status ensureTables();
+    // Creates the users table when missing.
+    sql::Status ensureUsersTable();
     // Creates the users table when missing, adds the initial administrator
     // when missing and grants its initial rights when it holds none.
     // `initialRightsGranted` tells whether the initial message is due.

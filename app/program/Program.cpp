@@ -11,6 +11,7 @@
 #include "data/module/TDM1.h"
 #include "exchange/filecopy/TForm_Copy_Arq.h"
 #include "exchange/update/TFrmAtualizar.h"
+#include "exchange/gui/TFrm_Xls.h"
 #include "registry/TFrm_Cad_Cid.h"
 #include "registry/TFrm_Cad_Cla.h"
 #include "reports/ListasRelatorio.h"
@@ -59,6 +60,7 @@ void bindMenuCommands(TFormPrin& prin)
         TForm_Copy_Arq w(ctx, &prin);
         w.exec();
     });
+    prin.setCommand(QStringLiteral("ImportarTabelasExcel1"), [&ctx, &prin] { TFrm_Xls::abrir(ctx, &prin); });
 }
 
 void instalarFuncionarios(Startup& startup)

@@ -10,13 +10,16 @@ namespace ulvex {
 
 // ---------------------------------------------------------------- delegate
 
-RowColourDelegate::RowColourDelegate(QTableView* view) : QStyledItemDelegate(view), m_view(view) {}
+RowColourDelegate::RowColourDelegate(QTableView* view, bool always)
+    : QStyledItemDelegate(view), m_view(view), m_always(always)
+{
+}
 
 void RowColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const
 {
     const auto* grid = qobject_cast<const DBGrid*>(m_view);
-    const bool colouring = grid && grid->rowColouring();
+    const bool colouring = m_always || (grid && grid->rowColouring());
     const qint64 recNo = index.row() + 1;
     if (!colouring || recNo % 2 == 0) {
         QStyledItemDelegate::paint(painter, option, index);

@@ -16,7 +16,8 @@ namespace ulvex {
 class RowColourDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit RowColourDelegate(QTableView* view);
+    // `always`: colour the rows of any view, not only of a DBGrid with colouring on.
+    explicit RowColourDelegate(QTableView* view, bool always = false);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
@@ -26,6 +27,7 @@ public:
 
 private:
     QTableView* m_view;
+    bool m_always;
 };
 
 class DBGrid : public QTableView {

@@ -14,6 +14,7 @@
 #include "workflows/TForm_Cad_Func.h"
 #include "workflows/TForm_Cad_Pavd.h"
 #include "workflows/TForm_Cad_Radar.h"
+#include "exchange/gui/TFrm_Xls.h"
 #include "tests/support/OfficeFixture.h"
 
 #include <QAction>
@@ -91,6 +92,7 @@ private slots:
     void configurationDialog();
     void workflowWindows_data();
     void workflowWindows();
+    void importWindow();
 
 private:
     std::unique_ptr<OfficeFixture> m_office;
@@ -300,6 +302,25 @@ void TestWindowRights::workflowWindows()
         QVERIFY(!b->isEnabled());
         QVERIFY(b->isVisible()); // naDisabled
     }
+}
+
+void TestWindowRights::importWindow()
+{
+    QVERIFY(m_core->CheckCredentials("ana", "k7Lp2"));
+    {
+        TFrm_Xls w(m_office->ctx());
+        w.show();
+        QVERIFY(TUCControls::of(&w));
+        QCOMPARE(TUCControls::of(&w)->formName(), QStringLiteral("Frm_Xls"));
+        QVERIFY(!w.BtnGravar->isEnabled());
+        QVERIFY(w.BtnGravar->isVisible()); // naDisabled
+        QVERIFY(w.BtnAbrir->isEnabled());
+    }
+    QVERIFY(m_core->GrantExtraRight(m_user, "BtnGravar", "Frm_Xls").ok());
+    QVERIFY(m_core->CheckCredentials("ana", "k7Lp2"));
+    TFrm_Xls w(m_office->ctx());
+    w.show();
+    QVERIFY(w.BtnGravar->isEnabled());
 }
 
 QTEST_MAIN(TestWindowRights)

@@ -1,0 +1,618 @@
+#include "formats/xlsx/XlsxReader.h"
+
+#include "formats/zip/ZipArchive.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <vector>
+
+namespace ulvex::xlsx {
+
+using sheet::CellValue;
+using sheet::CellRow;
+using sheet::Problem;
+using zip::ZipArchive;
+
+namespace {
+
+struct SheetRef {
+    QString name;
+    QString part; // path of the sheet's part inside the archive
+};
+
+struct Relationship {
+    QString type;
+    QString target;
+};
+
+// Relationship targets are relative to the folder of the part that names them.
+QString resolvePart(const QString& base, const QString& target)
+{
+    QString t = target;
+    t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList parts;
+    if (!t.startsWith(QLatin1Char('/'))) {
+        const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0)
+            parts = base.left(slash).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    }
+    for (const QString& p : t.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (p == QLatin1String(".."))
+            parts.isEmpty() ? void() : parts.removeLast();
+        else if (p != QLatin1String("."))
+            parts.append(p);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QString relsPathOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+bool endsWithType(const QString& type, QLatin1StringView tail)
+{
+    return type.endsWith(QLatin1Char('/') + QString(tail));
+}
+
+// The value of an attribute by local name, whatever its prefix.
+QStringView attr(const QXmlStreamAttributes& attrs, QLatin1StringView name)
+{
+    for (const QXmlStreamAttribute& a : attrs)
+        if (a.name() == name)
+            return a.value();
+    return {};
+}
+
+QString xmlError(const QXmlStreamReader& xml, const QString& part)
+{
+    return QStringLiteral("%1: %2 (linha %3)").arg(part, xml.errorString()).arg(xml.lineNumber());
+}
+
+// Text of a string item (<si> or <is>): its <t> and the <t> of its runs,
+// without the phonetic runs. The reader stands on the item's start.
+QString stringItem(QXmlStreamReader& xml)
+{
+    QString text;
+    int depth = 0;
+    bool phonetic = false;
+    while (!xml.atEnd()) {
+        const auto tok = xml.readNext();
+        if (tok == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (xml.name() == QLatin1String("rPh"))
+                phonetic = true;
+            else if (xml.name() == QLatin1String("t") && !phonetic) {
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth;
+            }
+        } else if (tok == QXmlStreamReader::EndElement) {
+            if (depth == 0)
+                break;
+            --depth;
+            if (xml.name() == QLatin1String("rPh"))
+                phonetic = false;
+        }
+    }
+    return text;
+}
+
+// "B12" -> column 2, row 12 (1-based); false when it is no cell reference.
+bool parseRef(QStringView ref, int* column, int* row)
+{
+    int col = 0, r = 0, i = 0;
+    while (i < ref.size()) {
+        const char16_t c = ref[i].unicode();
+        int v = 0;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A' + 1;
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 1;
+        else
+            break;
+        col = col * 26 + v;
+        if (col > sheet::kMaxColumns)
+            return false;
+        ++i;
+    }
+    if (i == 0)
+        return false;
+    const int digits = i;
+    while (i < ref.size()) {
+        const char16_t c = ref[i].unicode();
+        if (c == '$' && i == digits)
+            { ++i; continue; }
+        if (c < '0' || c > '9')
+            return false;
+        r = r * 10 + (c - '0');
+        if (r > sheet::kMaxRows)
+            return false;
+        ++i;
+    }
+    if (r == 0)
+        return false;
+    *column = col;
+    *row = r;
+    return true;
+}
+
+bool parseIsoDate(const QString& text, CellValue* out)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1Char('Z')))
+        t.chop(1);
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (dt.isValid()) {
+        *out = CellValue::date(dt.date(), dt.time());
+        return true;
+    }
+    const QDate d = QDate::fromString(t, Qt::ISODate);
+    if (d.isValid()) {
+        *out = CellValue::date(d);
+        return true;
+    }
+    const QTime tm = QTime::fromString(t, Qt::ISODateWithMs);
+    if (tm.isValid()) {
+        *out = CellValue::date(QDate(1899, 12, 30), tm);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isDateFormat(int id, const QString& code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return true;
+    if (code.isEmpty())
+        return false;
+    // Only the first section (positive numbers) decides; quoted text, escaped
+    // characters and bracketed colours and locales are no date parts, while
+    // [h], [mm] and [ss] are elapsed times.
+    bool quoted = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"'))
+                quoted = false;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '"':
+            quoted = true;
+            break;
+        case '\\':
+        case '_':
+        case '*':
+            ++i;
+            break;
+        case ';':
+            return false;
+        case '[': {
+            const qsizetype end = code.indexOf(QLatin1Char(']'), i);
+            if (end < 0)
+                return false;
+            const QString inside = code.mid(i + 1, end - i - 1).toLower();
+            if (!inside.isEmpty()
+                && (inside.count(QLatin1Char('h')) == inside.size() || inside.count(QLatin1Char('m')) == inside.size()
+                    || inside.count(QLatin1Char('s')) == inside.size()))
+                return true;
+            i = end;
+            break;
+        }
+        default: {
+            const char16_t l = c.toLower().unicode();
+            if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's')
+                return true;
+            // "General" and exponents hold none of these letters.
+            break;
+        }
+        }
+    }
+    return false;
+}
+
+struct XlsxReader::Private {
+    std::unique_ptr<ZipArchive> zip;
+    QList<SheetRef> sheets;
+    QList<QString> strings;
+    std::vector<bool> dateStyles;
+    bool date1904 = false;
+
+    bool readPart(const QString& part, QByteArray* out, Problem* problem, QString* detail) const
+    {
+        ZipArchive::Error e = ZipArchive::Error::None;
+        if (zip->read(part, out, &e))
+            return true;
+        switch (e) {
+        case ZipArchive::Error::Encrypted:
+            *problem = Problem::Locked;
+            break;
+        case ZipArchive::Error::TooLarge:
+            *problem = Problem::TooLarge;
+            break;
+        case ZipArchive::Error::Unreadable:
+            *problem = Problem::Unreadable;
+            break;
+        default:
+            *problem = Problem::Damaged;
+            break;
+        }
+        if (detail)
+            *detail = QStringLiteral("%1: não foi possível ler a parte").arg(part);
+        return false;
+    }
+
+    // Relationships of a part: id -> type and target (resolved).
+    bool relationships(const QString& part, QHash<QString, Relationship>* out, Problem* problem, QString* detail) const
+    {
+        const QString path = relsPathOf(part);
+        if (!zip->contains(path))
+            return true;
+        QByteArray bytes;
+        if (!readPart(path, &bytes, problem, detail))
+            return false;
+        QXmlStreamReader xml(bytes);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
+                continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            if (attr(a, QLatin1String("TargetMode")) == QLatin1String("External"))
+                continue;
+            out->insert(attr(a, QLatin1String("Id")).toString(),
+                        {attr(a, QLatin1String("Type")).toString(),
+                         resolvePart(part, attr(a, QLatin1String("Target")).toString())});
+        }
+        if (xml.hasError()) {
+            *problem = Problem::Damaged;
+            if (detail)
+                *detail = xmlError(xml, path);
+            return false;
+        }
+        return true;
+    }
+};
+
+XlsxReader::XlsxReader(std::unique_ptr<Private> p) : d(std::move(p)) {}
+
+XlsxReader::~XlsxReader() = default;
+
+namespace {
+
+Problem problemOf(ZipArchive::Error e)
+{
+    switch (e) {
+    case ZipArchive::Error::Missing:
+        return Problem::Missing;
+    case ZipArchive::Error::Unreadable:
+        return Problem::Unreadable;
+    case ZipArchive::Error::NotZip:
+        return Problem::NotSpreadsheet;
+    case ZipArchive::Error::Encrypted:
+        return Problem::Locked;
+    case ZipArchive::Error::TooLarge:
+        return Problem::TooLarge;
+    default:
+        return Problem::Damaged;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<XlsxReader> XlsxReader::open(const QString& path, Problem* problem, QString* detail)
+{
+    ZipArchive::Error e = ZipArchive::Error::None;
+    auto p = std::make_unique<Private>();
+    p->zip = ZipArchive::open(path, &e);
+    if (!p->zip) {
+        *problem = problemOf(e);
+        return nullptr;
+    }
+    return start(std::move(p), problem, detail);
+}
+
+std::unique_ptr<XlsxReader> XlsxReader::fromData(const QByteArray& data, Problem* problem, QString* detail)
+{
+    ZipArchive::Error e = ZipArchive::Error::None;
+    auto p = std::make_unique<Private>();
+    p->zip = ZipArchive::fromData(data, &e);
+    if (!p->zip) {
+        *problem = problemOf(e);
+        return nullptr;
+    }
+    return start(std::move(p), problem, detail);
+}
+
+std::unique_ptr<XlsxReader> XlsxReader::start(std::unique_ptr<Private> p, Problem* problem, QString* detail)
+{
+    *problem = Problem::None;
+    // The workbook part, named by the package's relationships.
+    QString workbookPart;
+    QHash<QString, Relationship> rootRels;
+    if (!p->relationships(QString(), &rootRels, problem, detail))
+        return nullptr;
+    for (const Relationship& r : std::as_const(rootRels))
+        if (endsWithType(r.type, QLatin1String("officeDocument")))
+            workbookPart = r.target;
+    if (workbookPart.isEmpty() || !p->zip->contains(workbookPart))
+        workbookPart = QStringLiteral("xl/workbook.xml");
+    if (!p->zip->contains(workbookPart)) {
+        *problem = Problem::NotSpreadsheet;
+        if (detail)
+            *detail = QStringLiteral("o arquivo não tem a parte do livro (%1)").arg(workbookPart);
+        return nullptr;
+    }
+
+    QHash<QString, Relationship> rels;
+    if (!p->relationships(workbookPart, &rels, problem, detail))
+        return nullptr;
+
+    QByteArray bytes;
+    if (!p->readPart(workbookPart, &bytes, problem, detail))
+        return nullptr;
+    {
+        QXmlStreamReader xml(bytes);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QStringView name = xml.name();
+            if (name == QLatin1String("workbookPr")) {
+                const QStringView v = attr(xml.attributes(), QLatin1String("date1904"));
+                p->date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (name == QLatin1String("sheet")) {
+                const QXmlStreamAttributes a = xml.attributes();
+                const QString id = attr(a, QLatin1String("id")).toString();
+                const auto rel = rels.constFind(id);
+                if (rel == rels.cend() || !endsWithType(rel->type, QLatin1String("worksheet")))
+                    continue; // chart sheets and dialogs hold no cells
+                p->sheets.append({attr(a, QLatin1String("name")).toString(), rel->target});
+            }
+        }
+        if (xml.hasError()) {
+            *problem = Problem::Damaged;
+            if (detail)
+                *detail = xmlError(xml, workbookPart);
+            return nullptr;
+        }
+    }
+
+    QString stringsPart, stylesPart;
+    for (const Relationship& r : std::as_const(rels)) {
+        if (endsWithType(r.type, QLatin1String("sharedStrings")))
+            stringsPart = r.target;
+        else if (endsWithType(r.type, QLatin1String("styles")))
+            stylesPart = r.target;
+    }
+
+    if (!stringsPart.isEmpty() && p->zip->contains(stringsPart)) {
+        if (!p->readPart(stringsPart, &bytes, problem, detail))
+            return nullptr;
+        QXmlStreamReader xml(bytes);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("si"))
+                p->strings.append(stringItem(xml));
+        }
+        if (xml.hasError()) {
+            *problem = Problem::Damaged;
+            if (detail)
+                *detail = xmlError(xml, stringsPart);
+            return nullptr;
+        }
+    }
+
+    if (!stylesPart.isEmpty() && p->zip->contains(stylesPart)) {
+        if (!p->readPart(stylesPart, &bytes, problem, detail))
+            return nullptr;
+        QHash<int, QString> formats;
+        QXmlStreamReader xml(bytes);
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            const auto tok = xml.readNext();
+            if (tok == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
+                inCellXfs = false;
+            if (tok != QXmlStreamReader::StartElement)
+                continue;
+            const QStringView name = xml.name();
+            if (name == QLatin1String("numFmt")) {
+                const QXmlStreamAttributes a = xml.attributes();
+                formats.insert(attr(a, QLatin1String("numFmtId")).toInt(),
+                               attr(a, QLatin1String("formatCode")).toString());
+            } else if (name == QLatin1String("cellXfs")) {
+                inCellXfs = true;
+            } else if (name == QLatin1String("xf") && inCellXfs) {
+                const int id = attr(xml.attributes(), QLatin1String("numFmtId")).toInt();
+                p->dateStyles.push_back(isDateFormat(id, formats.value(id)));
+            }
+        }
+        if (xml.hasError()) {
+            *problem = Problem::Damaged;
+            if (detail)
+                *detail = xmlError(xml, stylesPart);
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<XlsxReader>(new XlsxReader(std::move(p)));
+}
+
+QStringList XlsxReader::sheetNames() const
+{
+    QStringList names;
+    for (const SheetRef& s : d->sheets)
+        names.append(s.name);
+    return names;
+}
+
+bool XlsxReader::date1904() const
+{
+    return d->date1904;
+}
+
+bool XlsxReader::readSheet(int index, sheet::Sheet* out, QString* error, Problem* problemOut)
+{
+    Problem dummy = Problem::None;
+    Problem* problem = problemOut ? problemOut : &dummy;
+    *problem = Problem::None;
+    *out = sheet::Sheet();
+    if (index < 0 || index >= d->sheets.size()) {
+        *problem = Problem::Damaged;
+        if (error)
+            *error = QStringLiteral("planilha inexistente");
+        return false;
+    }
+    const SheetRef& ref = d->sheets.at(index);
+    out->name = ref.name;
+    QByteArray bytes;
+    if (!d->readPart(ref.part, &bytes, problem, error))
+        return false;
+
+    auto fail = [&](Problem why, const QString& text) {
+        *problem = why;
+        if (error)
+            *error = text;
+        *out = sheet::Sheet();
+        out->name = ref.name;
+        return false;
+    };
+
+    QXmlStreamReader xml(bytes);
+    QList<CellRow>& rows = out->rows;
+    qint64 cells = 0;
+    int rowNumber = 0;   // current row, 1-based
+    int nextColumn = 1;  // column of a cell without reference
+    bool inData = false;
+    while (!xml.atEnd()) {
+        const auto tok = xml.readNext();
+        if (tok == QXmlStreamReader::EndElement) {
+            if (xml.name() == QLatin1String("sheetData"))
+                inData = false;
+            continue;
+        }
+        if (tok != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = xml.name();
+        if (name == QLatin1String("sheetData")) {
+            inData = true;
+            continue;
+        }
+        if (!inData)
+            continue;
+        if (name == QLatin1String("row")) {
+            const QStringView r = attr(xml.attributes(), QLatin1String("r"));
+            if (r.isEmpty()) {
+                ++rowNumber;
+            } else {
+                bool ok = false;
+                const int n = r.toInt(&ok);
+                if (!ok || n < 1)
+                    return fail(Problem::Damaged, QStringLiteral("número de linha inválido: %1").arg(r));
+                rowNumber = n;
+            }
+            if (rowNumber > sheet::kMaxRows)
+                return fail(Problem::TooLarge, QStringLiteral("linhas demais"));
+            nextColumn = 1;
+            continue;
+        }
+        if (name != QLatin1String("c"))
+            continue;
+
+        const QXmlStreamAttributes a = xml.attributes();
+        int column = nextColumn, row = rowNumber;
+        const QStringView r = attr(a, QLatin1String("r"));
+        if (!r.isEmpty() && !parseRef(r, &column, &row))
+            return fail(Problem::Damaged, QStringLiteral("referência de célula inválida: %1").arg(r));
+        if (row < 1)
+            row = 1;
+        if (row > sheet::kMaxRows || column > sheet::kMaxColumns)
+            return fail(Problem::TooLarge, QStringLiteral("planilha grande demais"));
+        nextColumn = column + 1;
+        const QStringView type = attr(a, QLatin1String("t"));
+        const QStringView style = attr(a, QLatin1String("s"));
+        const int styleIndex = style.isEmpty() ? 0 : style.toInt();
+        const bool dateStyle = styleIndex >= 0 && size_t(styleIndex) < d->dateStyles.size()
+                               && d->dateStyles[size_t(styleIndex)];
+
+        // The cell's value: <v> (a formula's cached value too) or <is>.
+        QString value;
+        bool haveValue = false;
+        QString inlineText;
+        bool haveInline = false;
+        int depth = 0;
+        while (!xml.atEnd()) {
+            const auto t = xml.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                if (xml.name() == QLatin1String("v")) {
+                    value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    haveValue = true;
+                } else if (xml.name() == QLatin1String("is")) {
+                    inlineText = stringItem(xml);
+                    haveInline = true;
+                } else {
+                    ++depth;
+                }
+            } else if (t == QXmlStreamReader::EndElement) {
+                if (depth == 0)
+                    break;
+                --depth;
+            }
+        }
+        if (xml.hasError())
+            break;
+
+        CellValue cell;
+        if (type == QLatin1String("s")) {
+            if (haveValue) {
+                bool ok = false;
+                const qlonglong i = value.trimmed().toLongLong(&ok);
+                if (!ok || i < 0 || i >= d->strings.size())
+                    return fail(Problem::Damaged, QStringLiteral("texto compartilhado inexistente: %1").arg(value));
+                cell = CellValue::text(d->strings.at(qsizetype(i)));
+            }
+        } else if (type == QLatin1String("inlineStr")) {
+            if (haveInline)
+                cell = CellValue::text(inlineText);
+            else if (haveValue)
+                cell = CellValue::text(value);
+        } else if (type == QLatin1String("str")) {
+            if (haveValue)
+                cell = CellValue::text(value);
+        } else if (type == QLatin1String("b")) {
+            if (haveValue)
+                cell = CellValue::number(value.trimmed() == QLatin1String("0") ? 0 : 1);
+        } else if (type == QLatin1String("e")) {
+            // Error values (#N/A, #DIV/0!) read as empty cells.
+        } else if (type == QLatin1String("d")) {
+            if (haveValue && !parseIsoDate(value, &cell))
+                return fail(Problem::Damaged, QStringLiteral("data inválida: %1").arg(value));
+        } else if (haveValue) {
+            bool ok = false;
+            const double v = value.trimmed().toDouble(&ok);
+            if (!ok)
+                return fail(Problem::Damaged, QStringLiteral("número inválido: %1").arg(value));
+            cell = dateStyle ? CellValue::date(sheet::dayNumberFromSerial(v, d->date1904)) : CellValue::number(v);
+        }
+        if (cell.kind() == CellValue::Kind::Empty)
+            continue;
+
+        if (rows.size() < row)
+            rows.resize(row);
+        CellRow& cr = rows[row - 1];
+        if (cr.size() < column) {
+            cells += column - cr.size();
+            if (cells > sheet::kMaxCells)
+                return fail(Problem::TooLarge, QStringLiteral("planilha grande demais"));
+            cr.resize(column);
+        }
+        cr[column - 1] = std::move(cell);
+    }
+    if (xml.hasError())
+        return fail(Problem::Damaged, xmlError(xml, ref.part));
+    out->trimToUsedRange();
+    return true;
+}
+
+} // namespace ulvex::xlsx

@@ -1,0 +1,192 @@
+#include "formats/zip/ZipArchive.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+namespace ulvex::zip {
+
+struct ZipArchive::Private {
+    zip_t* archive = nullptr;
+    QByteArray data; // the bytes of an archive in memory; zip reads them in place
+    ~Private()
+    {
+        if (archive)
+            zip_discard(archive);
+    }
+};
+
+namespace {
+
+ZipArchive::Error errorOf(int code)
+{
+    switch (code) {
+    case ZIP_ER_NOZIP:
+        return ZipArchive::Error::NotZip;
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+        return ZipArchive::Error::Unreadable;
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return ZipArchive::Error::Encrypted;
+    default:
+        return ZipArchive::Error::Damaged;
+    }
+}
+
+void set(ZipArchive::Error* error, ZipArchive::Error value)
+{
+    if (error)
+        *error = value;
+}
+
+} // namespace
+
+ZipArchive::ZipArchive(std::unique_ptr<Private> p) : d(std::move(p)) {}
+
+ZipArchive::~ZipArchive() = default;
+
+std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path, Error* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        set(error, Error::Missing);
+        return nullptr;
+    }
+    if (!info.isFile()) {
+        set(error, Error::Unreadable);
+        return nullptr;
+    }
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!z) {
+        Error e = errorOf(code);
+        // A file that starts as a zip but has no directory was cut short.
+        QFile f(path);
+        if (e == Error::NotZip && f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray("PK\x03\x04"))
+            e = Error::Damaged;
+        set(error, e);
+        return nullptr;
+    }
+    auto p = std::make_unique<Private>();
+    p->archive = z;
+    set(error, Error::None);
+    return std::unique_ptr<ZipArchive>(new ZipArchive(std::move(p)));
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::fromData(const QByteArray& data, Error* error)
+{
+    auto p = std::make_unique<Private>();
+    p->data = data;
+    p->data.detach();
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* src = zip_source_buffer_create(p->data.constData(), zip_uint64_t(p->data.size()), 0, &ze);
+    if (!src) {
+        zip_error_fini(&ze);
+        set(error, Error::Damaged);
+        return nullptr;
+    }
+    zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &ze);
+    if (!z) {
+        const int code = zip_error_code_zip(&ze);
+        zip_source_free(src);
+        zip_error_fini(&ze);
+        Error e = errorOf(code);
+        if (e == Error::NotZip && data.startsWith("PK\x03\x04"))
+            e = Error::Damaged;
+        set(error, e);
+        return nullptr;
+    }
+    zip_error_fini(&ze);
+    p->archive = z;
+    set(error, Error::None);
+    return std::unique_ptr<ZipArchive>(new ZipArchive(std::move(p)));
+}
+
+QStringList ZipArchive::entryNames() const
+{
+    QStringList names;
+    const zip_int64_t n = zip_get_num_entries(d->archive, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(d->archive, zip_uint64_t(i), 0);
+        if (name)
+            names.append(QString::fromUtf8(name));
+    }
+    return names;
+}
+
+bool ZipArchive::contains(const QString& name) const
+{
+    return zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+}
+
+bool ZipArchive::read(const QString& name, QByteArray* out, Error* error, qint64 maxSize) const
+{
+    out->clear();
+    const zip_int64_t index = zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0) {
+        set(error, Error::NoEntry);
+        return false;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(d->archive, zip_uint64_t(index), 0, &st) == 0) {
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+            set(error, Error::Encrypted);
+            return false;
+        }
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(maxSize)) {
+            set(error, Error::TooLarge);
+            return false;
+        }
+    }
+    zip_file_t* f = zip_fopen_index(d->archive, zip_uint64_t(index), 0);
+    if (!f) {
+        set(error, errorOf(zip_error_code_zip(zip_get_error(d->archive))));
+        return false;
+    }
+    // The declared size may lie: read in steps and stop at the bound.
+    const qint64 step = 1 << 16;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > 0)
+        out->reserve(qsizetype(st.size));
+    bool ok = true;
+    Error why = Error::None;
+    for (;;) {
+        const qsizetype at = out->size();
+        if (at + step > maxSize + step) {
+            ok = false;
+            why = Error::TooLarge;
+            break;
+        }
+        out->resize(at + step);
+        const zip_int64_t got = zip_fread(f, out->data() + at, zip_uint64_t(step));
+        if (got < 0) {
+            ok = false;
+            why = Error::Damaged;
+            out->resize(at);
+            break;
+        }
+        out->resize(at + got);
+        if (out->size() > maxSize) {
+            ok = false;
+            why = Error::TooLarge;
+            break;
+        }
+        if (got == 0)
+            break;
+    }
+    // A wrong checksum shows when the entry is closed.
+    if (zip_fclose(f) != 0 && ok) {
+        ok = false;
+        why = Error::Damaged;
+    }
+    if (!ok)
+        out->clear();
+    set(error, why);
+    return ok;
+}
+
+} // namespace ulvex::zip
