@@ -2,8 +2,8 @@
 //  1. A 100,000-row .xlsx sheet of inspected entities copied into its table
 //     (read, typed and inserted in one transaction, as the import window
 //     does), against the stock sqlite3 tool's .import of the same rows as
-//     CSV into the same table of a fresh database. Target: at least a third
-//     of sqlite3's throughput.
+//     CSV into a new table of a fresh database (made from the CSV's header).
+//     Target: at least a third of sqlite3's throughput.
 //  2. The Access import of the larger public test database (nwind.mdb, every
 //     table made with --all): rows per second.
 //
@@ -59,7 +59,7 @@ QStringList headings()
 
 QString text(int row, int column)
 {
-    return QStringLiteral("Texto %1 da coluna %2, São João").arg(row).arg(column);
+    return QStringLiteral("Texto %1 da coluna %2 - São João").arg(row).arg(column);
 }
 
 void writeWorkbookAndCsv(const QString& xlsx, const QString& csv, int rows)
@@ -79,12 +79,12 @@ void writeWorkbookAndCsv(const QString& xlsx, const QString& csv, int rows)
     QTextStream ts(&out);
     for (int c = 0; c < h.size(); ++c)
         worksheet_write_string(ws, 0, lxw_col_t(c), h[c].toUtf8().constData(), nullptr);
-    ts << QStringLiteral("Código,") << h.join(QLatin1Char(',')) << '\n';
+    ts << h.join(QLatin1Char(',')) << '\n';
     for (int r = 1; r <= rows; ++r) {
         const QDate d = QDate(2006, 1, 1).addDays(r % 365);
         lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};
         worksheet_write_datetime(ws, lxw_row_t(r), 0, &dt, dateFmt);
-        ts << ',' << d.toString(QStringLiteral("yyyy-MM-dd"));
+        ts << d.toString(QStringLiteral("yyyy-MM-dd"));
         for (int c = 1; c < h.size(); ++c) {
             QString v;
             if (h[c] == QStringLiteral("OBSERVAÇÃO") || h[c] == QStringLiteral("CPF REPRESENTANTE")
@@ -141,13 +141,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "import failed: %s\n", qPrintable(r.reason));
             return 1;
         }
-        auto db2 = newOffice(dir.filePath(QStringLiteral("sqlite3.db")));
-        db2.reset();
+        // The stock tool's own path: a new table made from the CSV's header.
         QElapsedTimer t2;
         t2.start();
         QProcess p;
         p.start(QStringLiteral("sqlite3"), {dir.filePath(QStringLiteral("sqlite3.db")),
-                                            QStringLiteral(".import --csv --skip 1 %1 \"%2\"").arg(csv, kTable)});
+                                            QStringLiteral(".import --csv %1 entidades").arg(csv)});
         p.waitForFinished(-1);
         const qint64 ms2 = t2.elapsed();
         if (p.exitCode() != 0) {
