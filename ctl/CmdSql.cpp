@@ -10,13 +10,14 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QTemporaryFile>
 
 namespace ulvex::ctl {
 
 namespace {
 
 // One field as printed: Null empty, Yes/No 1 or 0, dates dd/MM/yyyy; tabs,
-// line breaks and backslashes escaped so that a row stays one line.
+// line breaks, NULs and backslashes escaped so that a row stays one line.
 QString fieldText(const QVariant& value)
 {
     if (value.isNull())
@@ -24,16 +25,17 @@ QString fieldText(const QVariant& value)
     QString text = value.typeId() == QMetaType::Bool ? QString(value.toBool() ? QLatin1Char('1') : QLatin1Char('0'))
                                                      : sql::displayText(value);
     if (text.contains(QLatin1Char('\\')) || text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\n'))
-        || text.contains(QLatin1Char('\r'))) {
+        || text.contains(QLatin1Char('\r')) || text.contains(QChar(0))) {
         text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
         text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
         text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
         text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+        text.replace(QChar(0), QLatin1String("\\0"));
     }
     return text;
 }
 
-void printRows(Output& out, const QList<sql::ColumnInfo>& columns, const QList<sql::Row>& rows, bool header)
+QString rowsText(const QList<sql::ColumnInfo>& columns, const QList<sql::Row>& rows, bool header)
 {
     QString text;
     if (header) {
@@ -50,7 +52,16 @@ void printRows(Output& out, const QList<sql::ColumnInfo>& columns, const QList<s
         }
         text += QLatin1Char('\n');
     }
-    out << text;
+    return text;
+}
+
+// A failure: the message for the user; with --verbose also the engine's own text.
+int reportFailure(Context& ctx, const sql::Status& status, bool verbose)
+{
+    ctx.err() << status.message() << "\n";
+    if (verbose && !status.detail().isEmpty())
+        ctx.err() << QStringLiteral("Mensagem do banco de dados: %1\n").arg(status.detail());
+    return Failed;
 }
 
 int runSql(Context& ctx, const QStringList& args)
@@ -59,6 +70,7 @@ int runSql(Context& ctx, const QStringList& args)
     parser.addOptions({
         {QStringLiteral("db"), QString(), QStringLiteral("ARQUIVO")},
         {QStringLiteral("param"), QString(), QStringLiteral("NOME=VALOR")},
+        {QStringLiteral("verbose"), QString()},
     });
     if (!parseArguments(parser, args, ctx, QStringLiteral("sql")))
         return Usage;
@@ -79,38 +91,48 @@ int runSql(Context& ctx, const QStringList& args)
         params.append({name, p.mid(eq + 1)});
     }
 
+    const bool verbose = parser.isSet(QStringLiteral("verbose"));
     sql::Status status;
     std::unique_ptr<sql::Database> db = openMainDatabase(ctx, parser.value(QStringLiteral("db")));
     if (!db)
         return Failed;
 
     // A statement with result columns is read in pages, so that a large
-    // table is printed without holding it all; any other is executed.
+    // table is printed without holding it all; any other is executed. The
+    // rows go to a spool file first: a statement that fails on a later row
+    // prints nothing at all.
     std::unique_ptr<sql::Cursor> cursor = db->openCursor(positional.first(), params, &status);
     if (cursor && !cursor->columns().isEmpty()) {
-        printRows(ctx.out(), cursor->columns(), {}, true);
+        QTemporaryFile spool;
+        if (!spool.open()) {
+            ctx.err() << QStringLiteral("Não foi possível criar um arquivo temporário: %1\n").arg(spool.errorString());
+            return Failed;
+        }
+        auto write = [&spool](const QString& text) { return spool.write(text.toUtf8()) >= 0; };
+        bool written = write(rowsText(cursor->columns(), {}, true));
         constexpr int kPage = 2000;
         QList<sql::Row> rows;
-        for (qint64 offset = 0;; offset += kPage) {
+        for (qint64 offset = 0; written; offset += kPage) {
             status = cursor->fetch(offset, kPage, &rows);
-            if (!status) {
-                ctx.out().flush();
-                ctx.err() << status.message() << "\n";
-                return Failed;
-            }
-            printRows(ctx.out(), cursor->columns(), rows, false);
+            if (!status)
+                return reportFailure(ctx, status, verbose);
+            written = write(rowsText(cursor->columns(), rows, false));
             if (rows.size() < kPage)
                 break;
         }
+        if (!written || !spool.flush() || !spool.seek(0)) {
+            ctx.err() << QStringLiteral("Não foi possível gravar o arquivo temporário: %1\n").arg(spool.errorString());
+            return Failed;
+        }
+        while (!spool.atEnd())
+            ctx.out() << QString::fromUtf8(spool.readLine(1 << 20));
         return Ok;
     }
     cursor.reset();
     sql::ExecResult result;
     status = db->execute(positional.first(), params, &result);
-    if (!status) {
-        ctx.err() << status.message() << "\n";
-        return Failed;
-    }
+    if (!status)
+        return reportFailure(ctx, status, verbose);
     if (!result.returnsRows)
         ctx.err() << QStringLiteral("%1 registro(s) afetado(s).\n").arg(result.rowsAffected);
     return Ok;
@@ -133,13 +155,15 @@ std::unique_ptr<sql::Database> openMainDatabase(Context& ctx, const QString& giv
 
 void addSqlCommands(CommandTable& table)
 {
-    table.append({QStringLiteral("sql"), QStringLiteral("[--db ARQUIVO] [--param NOME=VALOR]... \"COMANDO\""),
+    table.append({QStringLiteral("sql"), QStringLiteral("[--db ARQUIVO] [--param NOME=VALOR]... [--verbose] \"COMANDO\""),
                   QStringLiteral("Executa um comando SQL no dialeto do Ulvex e mostra as linhas."),
                   QStringLiteral("  --db ARQUIVO        banco a usar (padrão: o valor Banco das configurações)\n"
                                  "  --param NOME=VALOR  valor do parâmetro :NOME, como texto (pode repetir)\n"
+                                 "  --verbose           num erro, mostra também a mensagem original do banco de dados\n"
                                  "As linhas saem separadas por tabulação, com uma linha de cabeçalho; nulo sai vazio,\n"
                                  "datas como dd/MM/yyyy (com hh:mm:ss quando há hora), Sim/Não como 1 ou 0.\n"
-                                 "Tabulação, quebra de linha e barra invertida nos valores saem como \\t, \\n, \\r e \\\\."),
+                                 "Tabulação, quebra de linha, NUL e barra invertida nos valores saem como \\t, \\n, \\r, \\0 e \\\\.\n"
+                                 "Se o comando falhar, nada sai na saída padrão."),
                   runSql});
 }
 

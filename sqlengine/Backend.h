@@ -43,7 +43,12 @@ public:
 std::unique_ptr<Backend> openSqliteBackend(const QString& path, const OpenOptions& options,
                                            Status* status);
 
-// Declared-type text to the old engine's column kind (and text width).
-FieldType fieldTypeFromDeclared(const QString& declared, int* width);
+// Declared-type text to the old engine's column kind (and text width, and
+// the size of an integer).
+FieldType fieldTypeFromDeclared(const QString& declared, int* width, int* intBytes = nullptr);
+
+// The engine's error text in words for the user (texts of the layer's own
+// functions pass unchanged).
+QString engineMessage(int rc, const QString& text);
 
 } // namespace ulvex::sql

@@ -204,7 +204,7 @@ Status Database::prepare(const QString& statement, const Params& params, Transla
         st = once(&stale);
     }
     if (!st)
-        return Status::error(st.message(), statement);
+        return st.withStatement(statement);
     return {};
 }
 
@@ -229,7 +229,7 @@ Status Database::execute(const QString& statement, const Params& params, ExecRes
     if (t.schemaChange)
         refreshCatalog();
     if (!st)
-        return Status::error(st.message(), statement);
+        return st.withStatement(statement);
     if (result)
         *result = r;
     return {};
@@ -249,7 +249,7 @@ Status Database::query(const QString& statement, const Params& params, ResultSet
     if (t.schemaChange)
         refreshCatalog();
     if (!st)
-        return Status::error(st.message(), statement);
+        return st.withStatement(statement);
     return {};
 }
 
@@ -271,7 +271,7 @@ std::unique_ptr<Cursor> Database::openCursor(const QString& statement, const Par
     auto cursor = m_backend->openCursor(t.sql, binds, t.resultTypes, t.hasLimit, &st);
     if (!cursor) {
         if (status)
-            *status = Status::error(st.message(), statement);
+            *status = st.withStatement(statement);
         return nullptr;
     }
     if (status)

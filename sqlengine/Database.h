@@ -26,16 +26,34 @@ public:
         s.m_statement = std::move(statement);
         return s;
     }
+    // An error whose message was put in words for the user; `detail` keeps
+    // the engine's own text, for the SQL log and verbose output.
+    static Status error(QString message, QString statement, QString detail)
+    {
+        Status s = error(std::move(message), std::move(statement));
+        s.m_detail = std::move(detail);
+        return s;
+    }
     bool ok() const { return m_ok; }
     explicit operator bool() const { return m_ok; }
     const QString& message() const { return m_message; }
     // The dialect statement that failed, when there was one.
     const QString& statement() const { return m_statement; }
+    // The engine's original text, when the message translates it.
+    const QString& detail() const { return m_detail; }
+    // The same error, naming `statement`.
+    Status withStatement(QString statement) const
+    {
+        Status s = *this;
+        s.m_statement = std::move(statement);
+        return s;
+    }
 
 private:
     bool m_ok = true;
     QString m_message;
     QString m_statement;
+    QString m_detail;
 };
 
 // The column kinds of the old engine, as the program relies on them.
@@ -55,6 +73,7 @@ struct ColumnInfo {
     QString table;      // the table it comes from, when known
     FieldType type = FieldType::Unknown;
     int width = 0;      // declared text width; 0 when none
+    int intBytes = 0;   // size of a declared integer: 1 (0..255), 2, 4 or 8; 0 when none
     bool primaryKey = false;
 };
 

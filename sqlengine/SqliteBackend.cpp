@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStorageInfo>
 
 #include <sqlite3.h>
@@ -22,8 +23,99 @@
 
 namespace ulvex::sql {
 
-FieldType fieldTypeFromDeclared(const QString& declared, int* width)
+namespace {
+
+// Errors raised by the connection's own functions carry this tag, so that
+// they reach the user as written; the engine's own texts are translated.
+constexpr char kOwnTag[] = "ulvex: ";
+
+void ownError(sqlite3_context* ctx, const QString& message)
 {
+    const QByteArray text = QByteArray(kOwnTag) + message.toUtf8();
+    sqlite3_result_error(ctx, text.constData(), int(text.size()));
+}
+
+struct EngineText {
+    const char* pattern; // regular expression on the engine's text
+    const char* message; // Portuguese, %1.. from the captures
+};
+
+// The engine's texts that can reach a user, in words for the user.
+const EngineText kEngineTexts[] = {
+    {R"re(^near "(.*)": syntax error$)re", "Erro de sintaxe perto de \"%1\"."},
+    {R"re(^incomplete input$)re", "Instrução SQL incompleta."},
+    {R"re(^unrecognized token: "?(.*?)"?$)re", "Símbolo não reconhecido: %1."},
+    {R"re(^no such table: (.*)$)re", "Tabela desconhecida: %1."},
+    {R"re(^no such column: (.*)$)re", "Campo desconhecido: %1."},
+    {R"re(^no such index: (.*)$)re", "Índice desconhecido: %1."},
+    {R"re(^ambiguous column name: (.*)$)re", "O campo %1 existe em mais de uma tabela da instrução; indique a tabela."},
+    {R"re(^(?:table|view) "?(.*?)"? already exists$)re", "A tabela %1 já existe."},
+    {R"re(^(?:index "?(.*?)"? already exists|there is already an index named (.*))$)re", "O índice %1 já existe."},
+    {R"re(^duplicate column name: (.*)$)re", "O campo %1 aparece duas vezes."},
+    {R"re(^UNIQUE constraint failed: (.*)$)re", "Valor repetido em %1, que não aceita repetição."},
+    {R"re(^NOT NULL constraint failed: (.*)$)re", "O campo %1 precisa de um valor."},
+    {R"re(^CHECK constraint failed: (.*)$)re", "Valor recusado pela regra %1."},
+    {R"re(^FOREIGN KEY constraint failed$)re", "O registro está ligado a outro que não existe ou que ainda o usa."},
+    {R"re(^datatype mismatch$)re", "Tipo de valor incompatível com o campo."},
+    {R"re(^(?:parser stack overflow|Expression tree is too large.*)$)re", "Expressão aninhada demais."},
+    {R"re(^too many terms in compound SELECT$)re", "Instrução com SELECTs unidos demais."},
+    {R"re(^too many (?:columns|terms|arguments|SQL variables|FROM clause terms).*$)re", "Instrução SQL grande demais."},
+    {R"re(^(?:string or blob too big|statement too long)$)re", "Valor ou instrução SQL grande demais."},
+    {R"re(^misuse of (?:aliased )?(?:aggregate|window)(?: function)?:? ?(.*?)(?:\(\))?$)re", "Uso indevido da função de agregação %1."},
+    {R"re(^aggregate functions are not allowed in the GROUP BY clause$)re", "Funções de agregação não cabem no GROUP BY."},
+    {R"re(^(?:a GROUP BY clause is required before HAVING|HAVING clause on a non-aggregate query)$)re", "HAVING exige GROUP BY."},
+    {R"re(^\d+\w* ORDER BY term out of range.*$)re", "Termo do ORDER BY fora do intervalo."},
+    {R"re(^\d+\w* GROUP BY term out of range.*$)re", "Termo do GROUP BY fora do intervalo."},
+    {R"re(^SELECTs to the left and right of (\w+(?: ALL)?) do not have the same number of result columns$)re", "Os SELECTs unidos por %1 devem ter o mesmo número de campos."},
+    {R"re(^(?:\d+ values for \d+ columns|table .* has \d+ columns but \d+ values were supplied|all VALUES must have the same number of terms)$)re", "O número de valores difere do número de campos."},
+    {R"re(^(?:sub-select returns \d+ columns - expected 1|only a single result allowed for a SELECT that is part of an expression)$)re", "A subconsulta deve devolver um só campo."},
+    {R"re(^row value misused$)re", "Lista de valores fora de lugar."},
+    {R"re(^(?:ORDER BY|LIMIT) clause should come after .*$)re", "ORDER BY fora de lugar na instrução."},
+    {R"re(^attempt to write a readonly database$)re", "O banco de dados está aberto só para leitura."},
+    {R"re(^(?:database disk image is malformed|file is not a database)$)re", "O arquivo não é um banco de dados válido ou está danificado."},
+    {R"re(^disk I/O error$)re", "Erro de leitura ou gravação no disco."},
+    {R"re(^database or disk is full$)re", "O disco está cheio."},
+    {R"re(^unable to open database file$)re", "Não foi possível abrir o arquivo do banco de dados."},
+    {R"re(^out of memory$)re", "Memória insuficiente."},
+    {R"re(^interrupted$)re", "Operação interrompida."},
+    {R"re(^integer overflow$)re", "Número grande demais."},
+    {R"re(^cannot (?:start|commit|rollback).*$)re", "Transação fora de lugar."},
+    {R"re(^no such function: (.*)$)re", "Função desconhecida: %1."},
+    {R"re(^wrong number of arguments to function (.*?)(?:\(\))?$)re", "Número errado de argumentos para a função %1."},
+};
+
+} // namespace
+
+QString engineMessage(int rc, const QString& text)
+{
+    if (text.startsWith(QLatin1String(kOwnTag)))
+        return text.mid(int(sizeof kOwnTag) - 1);
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return QStringLiteral("O banco de dados está em uso por outro processo; tente de novo.");
+    static const auto compiled = [] {
+        std::vector<std::pair<QRegularExpression, QString>> list;
+        for (const EngineText& e : kEngineTexts)
+            list.emplace_back(QRegularExpression(QString::fromUtf8(e.pattern)), QString::fromUtf8(e.message));
+        return list;
+    }();
+    for (const auto& [re, message] : compiled) {
+        const QRegularExpressionMatch m = re.match(text);
+        if (!m.hasMatch())
+            continue;
+        QString out = message;
+        QString capture;
+        for (int c = 1; c <= m.lastCapturedIndex() && capture.isEmpty(); ++c)
+            capture = m.captured(c);
+        return out.contains(QLatin1String("%1")) ? out.arg(capture) : out;
+    }
+    return QStringLiteral("O banco de dados recusou a instrução.");
+}
+
+FieldType fieldTypeFromDeclared(const QString& declared, int* width, int* intBytes)
+{
+    if (intBytes)
+        *intBytes = 0;
     const QString u = declared.trimmed().toUpper();
     int w = 0;
     const int open = int(u.indexOf(QLatin1Char('(')));
@@ -49,8 +141,19 @@ FieldType fieldTypeFromDeclared(const QString& declared, int* width)
     if (base == QLatin1String("DATETIME") || base == QLatin1String("DATE") || base == QLatin1String("TIMESTAMP")
         || base == QLatin1String("TIME"))
         return FieldType::DateTime;
-    if (base.contains(QLatin1String("INT")))
+    if (base.contains(QLatin1String("INT"))) {
+        if (intBytes) {
+            if (base == QLatin1String("TINYINT") || base == QLatin1String("INT1"))
+                *intBytes = 1;
+            else if (base == QLatin1String("SMALLINT") || base == QLatin1String("INT2"))
+                *intBytes = 2;
+            else if (base == QLatin1String("BIGINT") || base == QLatin1String("INT8"))
+                *intBytes = 8;
+            else
+                *intBytes = 4;
+        }
         return FieldType::Integer;
+    }
     if (base.contains(QLatin1String("CHAR")) || base.contains(QLatin1String("CLOB")) || base.contains(QLatin1String("TEXT"))) {
         if (width)
             *width = w > 0 ? w : 0;
@@ -106,7 +209,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const unsigned char* p = e;
         const char32_t c = n > 0 ? text::decodeUtf8(p, e + n) : 0;
         if (n == 0 || p != e + n) {
-            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            ownError(ctx, QStringLiteral("O caractere de escape do LIKE deve ser um único caractere."));
             return;
         }
         escape = c;
@@ -121,7 +224,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     const text::LikePattern* pattern = compiledLike(pat, size_t(patLen), escape);
     if (!pattern->valid()) {
-        sqlite3_result_error(ctx, "LIKE pattern ends with its escape character", -1);
+        ownError(ctx, QStringLiteral("O padrão do LIKE termina com o caractere de escape."));
         return;
     }
     sqlite3_result_int(ctx, pattern->matches(val, size_t(valLen)) ? 1 : 0);
@@ -195,12 +298,61 @@ void rightFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     const sqlite3_int64 count = sqlite3_value_int64(argv[1]);
     if (count < 0) {
-        sqlite3_result_error(ctx, "Right: negative length", -1);
+        ownError(ctx, QStringLiteral("A função Right não aceita comprimento negativo."));
         return;
     }
     const QString q = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
                                         sqlite3_value_bytes(argv[0]));
     const QByteArray r = q.right(qsizetype(qMin<sqlite3_int64>(count, q.size()))).toUtf8();
+    sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
+// Left(text, n): the first n characters.
+void leftFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return;
+    const sqlite3_int64 count = sqlite3_value_int64(argv[1]);
+    if (count < 0) {
+        ownError(ctx, QStringLiteral("A função Left não aceita comprimento negativo."));
+        return;
+    }
+    const QString q = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                        sqlite3_value_bytes(argv[0]));
+    const QByteArray r = q.left(qsizetype(qMin<sqlite3_int64>(count, q.size()))).toUtf8();
+    sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
+// Mid(text, start[, n]): n characters (all the rest without n) from the
+// 1-based start; a start past the end gives empty text.
+void midFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return;
+    }
+    const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
+    if (start < 1) {
+        ownError(ctx, QStringLiteral("A função Mid não aceita início menor que 1."));
+        return;
+    }
+    sqlite3_int64 count = -1;
+    if (argc == 3) {
+        count = sqlite3_value_int64(argv[2]);
+        if (count < 0) {
+            ownError(ctx, QStringLiteral("A função Mid não aceita comprimento negativo."));
+            return;
+        }
+    }
+    const QString q = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                        sqlite3_value_bytes(argv[0]));
+    QString part;
+    if (start <= q.size()) {
+        const qsizetype from = qsizetype(start - 1);
+        const qsizetype rest = q.size() - from;
+        part = q.mid(from, count < 0 ? rest : qsizetype(qMin<sqlite3_int64>(count, rest)));
+    }
+    const QByteArray r = part.toUtf8();
     sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
 }
 
@@ -233,7 +385,7 @@ void dateShiftFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     const auto date = dateArgument(argv[0]);
     if (!date) {
-        sqlite3_result_error(ctx, "O valor não é uma data.", -1);
+        ownError(ctx, QStringLiteral("O valor não é uma data."));
         return;
     }
     double days = 0;
@@ -245,8 +397,7 @@ void dateShiftFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
                                                sqlite3_value_bytes(argv[1]));
         const auto n = values::parseNumber(text, false);
         if (!n) {
-            const QByteArray msg = QStringLiteral("O valor '%1' não é um número de dias.").arg(text).toUtf8();
-            sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+            ownError(ctx, QStringLiteral("O valor '%1' não é um número de dias.").arg(text));
             return;
         }
         days = n->toDouble();
@@ -256,7 +407,7 @@ void dateShiftFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     const QDateTime moved = date->addSecs(qint64(std::llround(days * 86400.0)));
     if (!std::isfinite(days) || std::fabs(days) > 4e6 || !moved.isValid() || moved.date().year() < 100
         || moved.date().year() > 9999) {
-        sqlite3_result_error(ctx, "A data resultante está fora do intervalo aceito.", -1);
+        ownError(ctx, QStringLiteral("A data resultante está fora do intervalo aceito."));
         return;
     }
     const QByteArray out = values::storedDateTime(moved).toUtf8();
@@ -271,7 +422,7 @@ void dateDiffFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto a = dateArgument(argv[0]);
     const auto b = dateArgument(argv[1]);
     if (!a || !b) {
-        sqlite3_result_error(ctx, "O valor não é uma data.", -1);
+        ownError(ctx, QStringLiteral("O valor não é uma data."));
         return;
     }
     const qint64 secs = b->secsTo(*a);
@@ -300,6 +451,9 @@ void registerFunctions(sqlite3* db)
     sqlite3_create_function_v2(db, "ulvex_upper", 1, flags, nullptr, upperFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ulvex_lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ulvex_right", 2, flags, nullptr, rightFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ulvex_left", 2, flags, nullptr, leftFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ulvex_mid", 2, flags, nullptr, midFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ulvex_mid", 3, flags, nullptr, midFunction, nullptr, nullptr, nullptr);
     static int subtract = 1;
     sqlite3_create_function_v2(db, "ulvex_dateadd", 2, flags, nullptr, dateShiftFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ulvex_datesub", 2, flags, &subtract, dateShiftFunction, nullptr, nullptr, nullptr);
@@ -358,10 +512,14 @@ struct Connection {
     }
     QString message() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
-    // The engine's message, in words for the user where a plain one exists.
-    QString errorText(int rc) const
+    // The engine's error, in words for the user; its own text kept as detail.
+    Status failure(int rc) const
     {
         const QString msg = message();
+        return Status::error(userText(rc, msg), {}, msg);
+    }
+    QString userText(int rc, const QString& msg) const
+    {
         static const QString widthTag = QStringLiteral("CHECK constraint failed: width:");
         if (msg.startsWith(widthTag)) {
             const QString col = msg.mid(widthTag.size());
@@ -380,20 +538,21 @@ struct Connection {
                 return widthMessage(col, width);
             return QStringLiteral("O valor é longo demais para o campo %1.").arg(col);
         }
-        static const QString noFunction = QStringLiteral("no such function: ");
-        if (msg.startsWith(noFunction))
-            return QStringLiteral("Função desconhecida: %1.").arg(msg.mid(noFunction.size()));
-        static const QString wrongArgs = QStringLiteral("wrong number of arguments to function ");
-        if (msg.startsWith(wrongArgs)) {
-            QString name = msg.mid(wrongArgs.size());
-            if (name.endsWith(QLatin1String("()")))
-                name.chop(2);
-            return QStringLiteral("Número errado de argumentos para a função %1.").arg(name);
+        static const QString rangeTag = QStringLiteral("CHECK constraint failed: range:");
+        if (msg.startsWith(rangeTag)) {
+            const QString col = msg.mid(rangeTag.size());
+            int bytes = 0;
+            if (catalog) {
+                for (const TableInfo& t : catalog->tables) {
+                    for (const ColumnInfo& c : t.columns) {
+                        if (c.name == col && c.intBytes > 0)
+                            bytes = (bytes == 0 || bytes == c.intBytes) ? c.intBytes : -1;
+                    }
+                }
+            }
+            return integerMessage(col, bytes > 0 ? bytes : 4);
         }
-        const int primary = rc & 0xFF;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-            return QStringLiteral("O banco de dados está em uso por outro processo; tente de novo. (%1)").arg(msg);
-        return msg;
+        return engineMessage(rc, msg);
     }
 };
 
@@ -449,8 +608,10 @@ Status bindAll(sqlite3_stmt* stmt, const QVariantList& binds)
             }
             }
         }
-        if (rc != SQLITE_OK)
-            return Status::error(QString::fromUtf8(sqlite3_errstr(rc)));
+        if (rc != SQLITE_OK) {
+            const QString detail = QString::fromUtf8(sqlite3_errstr(rc));
+            return Status::error(engineMessage(rc, detail), {}, detail);
+        }
     }
     return {};
 }
@@ -516,6 +677,7 @@ QList<ColumnInfo> describe(const Connection& conn, sqlite3_stmt* stmt, const Typ
         if (known) {
             c.type = known->type;
             c.width = known->width;
+            c.intBytes = known->intBytes;
             c.primaryKey = known->primaryKey;
         } else if (const char* decl = sqlite3_column_decltype(stmt, i)) {
             c.type = fieldTypeFromDeclared(QString::fromUtf8(decl), &c.width);
@@ -607,7 +769,7 @@ public:
                 break;
             }
             if (rc != SQLITE_ROW) {
-                const Status st = Status::error(m_conn->errorText(rc));
+                const Status st = m_conn->failure(rc);
                 close();
                 return st;
             }
@@ -736,7 +898,7 @@ private:
         }
         m_step = takeStatement(sql);
         if (!m_step)
-            return Status::error(m_conn->errorText(sqlite3_errcode(m_conn->db)));
+            return m_conn->failure(sqlite3_errcode(m_conn->db));
         Status st = bindAll(m_step, m_binds);
         if (!st) {
             close();
@@ -754,7 +916,7 @@ private:
                     break;
                 }
                 if (step != SQLITE_ROW) {
-                    st = Status::error(m_conn->errorText(step));
+                    st = m_conn->failure(step);
                     close();
                     return st;
                 }
@@ -812,7 +974,7 @@ public:
                                     "ORDER BY name COLLATE NOCASE",
                                     -1, &stmt, nullptr);
         if (rc != SQLITE_OK)
-            return Status::error(m_conn->errorText(rc));
+            return m_conn->failure(rc);
         QList<QPair<QString, QString>> tables;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             tables.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
@@ -820,14 +982,14 @@ public:
         }
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
-            return Status::error(m_conn->errorText(rc));
+            return m_conn->failure(rc);
         for (const auto& [name, createSql] : tables) {
             TableInfo t;
             t.name = name;
             const QByteArray pragma = (QStringLiteral("PRAGMA table_xinfo(") + quoteIdent(name) + QLatin1Char(')')).toUtf8();
             rc = sqlite3_prepare_v2(m_conn->db, pragma.constData(), int(pragma.size()), &stmt, nullptr);
             if (rc != SQLITE_OK)
-                return Status::error(m_conn->errorText(rc));
+                return m_conn->failure(rc);
             int pkCount = 0;
             int pkIndex = -1;
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -837,7 +999,7 @@ public:
                 c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
                 c.table = name;
                 const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-                c.type = fieldTypeFromDeclared(QString::fromUtf8(decl ? decl : ""), &c.width);
+                c.type = fieldTypeFromDeclared(QString::fromUtf8(decl ? decl : ""), &c.width, &c.intBytes);
                 c.primaryKey = sqlite3_column_int(stmt, 5) > 0;
                 if (c.primaryKey) {
                     ++pkCount;
@@ -847,7 +1009,7 @@ public:
             }
             sqlite3_finalize(stmt);
             if (rc != SQLITE_DONE)
-                return Status::error(m_conn->errorText(rc));
+                return m_conn->failure(rc);
             // The auto-number key: the engine assigns it.
             if (pkCount == 1 && t.columns[pkIndex].type == FieldType::Integer
                 && createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
@@ -868,7 +1030,7 @@ public:
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) {
-            const Status err = Status::error(m_conn->errorText(rc));
+            const Status err = m_conn->failure(rc);
             release(stmt);
             return err;
         }
@@ -900,7 +1062,7 @@ public:
             out->rows.append(std::move(row));
         }
         if (rc != SQLITE_DONE) {
-            const Status err = Status::error(m_conn->errorText(rc));
+            const Status err = m_conn->failure(rc);
             release(stmt);
             out->rows.clear();
             return err;
@@ -917,7 +1079,7 @@ public:
         const int rc = sqlite3_prepare_v2(m_conn->db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
         if (rc != SQLITE_OK) {
             if (status)
-                *status = Status::error(m_conn->errorText(rc));
+                *status = m_conn->failure(rc);
             return nullptr;
         }
         if (sqlite3_column_count(stmt) == 0) {
@@ -945,7 +1107,7 @@ private:
         const int rc = sqlite3_exec(m_conn->db, sql, nullptr, nullptr, &err);
         sqlite3_free(err);
         if (rc != SQLITE_OK)
-            return Status::error(m_conn->errorText(rc));
+            return m_conn->failure(rc);
         return {};
     }
 
@@ -979,7 +1141,7 @@ private:
                                           out, &tail);
         if (rc != SQLITE_OK) {
             *out = nullptr;
-            return Status::error(m_conn->errorText(rc));
+            return m_conn->failure(rc);
         }
         if (!*out)
             return Status::error(QStringLiteral("Instrução SQL vazia."));
@@ -1038,9 +1200,9 @@ bool onNetworkDisk(const QString& path)
 
 std::unique_ptr<Backend> openSqliteBackend(const QString& pathIn, const OpenOptions& options, Status* status)
 {
-    auto fail = [&](const QString& message) {
+    auto fail = [&](const QString& message, const QString& detail = {}) {
         if (status)
-            *status = Status::error(message);
+            *status = Status::error(message, {}, detail);
         return nullptr;
     };
     if (pathIn.trimmed().isEmpty())
@@ -1064,7 +1226,7 @@ std::unique_ptr<Backend> openSqliteBackend(const QString& pathIn, const OpenOpti
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &conn->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = conn->db ? conn->message() : QString::fromUtf8(sqlite3_errstr(rc));
-        return fail(QStringLiteral("Não foi possível abrir o banco de dados %1: %2.").arg(path, msg));
+        return fail(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, engineMessage(rc, msg)), msg);
     }
     sqlite3_extended_result_codes(conn->db, 1);
     sqlite3_busy_timeout(conn->db, qMax(0, options.busyTimeoutMs));
@@ -1082,8 +1244,8 @@ std::unique_ptr<Backend> openSqliteBackend(const QString& pathIn, const OpenOpti
         sqlite3_finalize(stmt);
         if (r != SQLITE_ROW) {
             if ((r & 0xFF) == SQLITE_NOTADB)
-                return fail(QStringLiteral("O arquivo %1 não é um banco de dados válido (%2).").arg(path, msg));
-            return fail(QStringLiteral("Não foi possível ler o banco de dados %1: %2.").arg(path, msg));
+                return fail(QStringLiteral("O arquivo %1 não é um banco de dados válido.").arg(path), msg);
+            return fail(QStringLiteral("Não foi possível ler o banco de dados %1: %2").arg(path, engineMessage(r, msg)), msg);
         }
     }
     if (!options.readOnly) {

@@ -76,9 +76,13 @@ char32_t decodeUtf8(const unsigned char*& p, const unsigned char* end)
             return kReplacement;
     }
     for (int i = 0; i < extra; ++i)
-        cp = (cp << 6) | (*p++ & 0x3F);
-    if (cp > 0x10FFFF)
+        cp = (cp << 6) | (p[i] & 0x3F);
+    // Overlong forms (C0 AF for "/"), surrogates and values past U+10FFFF are
+    // malformed: the lead byte alone becomes U+FFFD, as any stray byte.
+    static constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
         return kReplacement;
+    p += extra;
     return cp;
 }
 

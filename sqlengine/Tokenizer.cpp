@@ -1,5 +1,7 @@
 #include "sqlengine/Tokenizer.h"
 
+#include "sqlengine/Translator.h"
+
 namespace ulvex::sql {
 
 bool Token::is(TokKind k, QLatin1String t) const
@@ -156,6 +158,8 @@ Status tokenize(const QString& s, QList<Token>* out)
             }
         }
         out->append(t);
+        if (out->size() > kMaxStatementTerms)
+            return err(QStringLiteral("A instrução SQL tem termos demais (máximo %1).").arg(kMaxStatementTerms));
     }
     return {};
 }
@@ -165,8 +169,8 @@ namespace {
 Status buildLevel(const QList<Token>& tokens, int& i, QList<Node>* out, int depth,
                   const Token* opener)
 {
-    if (depth > 200)
-        return Status::error(QStringLiteral("Expressão aninhada demais."));
+    if (depth > kMaxNesting)
+        return Status::error(QStringLiteral("Expressão aninhada demais (mais de %1 níveis de parênteses).").arg(kMaxNesting));
     while (i < tokens.size()) {
         const Token& t = tokens.at(i);
         if (t.isPunct(QLatin1String("("))) {

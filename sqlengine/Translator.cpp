@@ -57,6 +57,12 @@ QString widthMessage(const QString& column, int width)
         .arg(width);
 }
 
+QString integerMessage(const QString& column, int intBytes)
+{
+    const auto [low, high] = values::integerRange(intBytes);
+    return QStringLiteral("O campo %1 aceita só números inteiros de %2 a %3.").arg(column).arg(low).arg(high);
+}
+
 QString paramSignature(const Params& params)
 {
     QString sig;
@@ -530,6 +536,11 @@ Status Translator::translateDelete(const QList<Node>& nodes)
 Status Translator::run(const QString& statement, Translation* out)
 {
     m_statement = statement;
+    if (statement.size() > kMaxStatementLength)
+        return Status::error(QStringLiteral("A instrução SQL é longa demais (%1 caracteres; máximo %2).")
+                                 .arg(statement.size())
+                                 .arg(kMaxStatementLength),
+                             statement.left(200) + QStringLiteral("..."));
     QList<Token> tokens;
     Status st = tokenize(statement, &tokens);
     if (!st)
@@ -542,7 +553,7 @@ Status Translator::run(const QString& statement, Translation* out)
     QList<Node> nodes;
     st = buildTree(tokens, &nodes);
     if (!st)
-        return Status::error(st.message(), statement);
+        return st.withStatement(statement);
 
     const Node& first = nodes.first();
     const QString verb = first.group ? QStringLiteral("(") : first.tok.text.toUpper();
@@ -668,6 +679,13 @@ Status bindValues(const Translation& translation, const Params& params, QVariant
                 break;
             }
             const auto n = values::parseNumber(text, s.type != FieldType::Double);
+            if (s.assignment && s.type != FieldType::Double && values::parseNumber(text, false)) {
+                const auto i = values::parseInteger(text, s.intBytes > 0 ? s.intBytes : 4);
+                if (!i)
+                    return Status::error(integerMessage(s.column, s.intBytes > 0 ? s.intBytes : 4));
+                out->append(*i);
+                break;
+            }
             if (!n)
                 return bad(QStringLiteral("um número válido"));
             out->append(*n);

@@ -36,6 +36,7 @@ struct BindSlot {
     FieldType type = FieldType::Unknown; // conversion of the parameter's text
     QString column;         // the column the value meets, for messages
     int width = 0;          // text width, checked when assigned
+    int intBytes = 0;       // integer size, checked when assigned
     bool assignment = false;
 };
 
@@ -50,6 +51,14 @@ struct Translation {
     bool unresolved = false;   // a table or column name was not in the catalog
 };
 
+// Limits on a statement, checked before it is translated: its length in
+// characters, its tokens (names, values, operators), and how deep its
+// parentheses nest (below the engine's own parser limit, whatever the
+// translation adds).
+inline constexpr int kMaxStatementLength = 1000000;
+inline constexpr int kMaxStatementTerms = 20000;
+inline constexpr int kMaxNesting = 32;
+
 // Translates one statement. Parameter values are needed to choose how text
 // is compared; their converted values are produced by bindValues().
 Status translate(const QString& statement, const Params& params, const CatalogIndex& catalog,
@@ -61,7 +70,8 @@ Status bindValues(const Translation& translation, const Params& params, QVariant
 // Part of a translation-cache key: what of the parameters the translation depends on.
 QString paramSignature(const Params& params);
 
-// "table has no such column" style messages for widths.
+// The messages for a text too long and a number outside an integer column.
 QString widthMessage(const QString& column, int width);
+QString integerMessage(const QString& column, int intBytes);
 
 } // namespace ulvex::sql

@@ -13,6 +13,7 @@ struct TypeMap {
     FieldType type;
     int width = 0;
     bool counter = false;
+    int intBytes = 0;
 };
 
 std::optional<TypeMap> mapType(const QString& nameIn, int size)
@@ -29,11 +30,16 @@ std::optional<TypeMap> mapType(const QString& nameIn, int size)
     if (n == QLatin1String("MEMO") || n == QLatin1String("LONGTEXT") || n == QLatin1String("LONGCHAR")
         || n == QLatin1String("NOTE") || n == QLatin1String("NTEXT") || n == QLatin1String("CLOB"))
         return memo();
+    // Integers keep their size in the declared type: the catalog reads it back.
+    if (n == QLatin1String("SHORT") || n == QLatin1String("SMALLINT") || n == QLatin1String("INTEGER2"))
+        return TypeMap{QStringLiteral("SMALLINT"), FieldType::Integer, 0, false, 2};
+    if (n == QLatin1String("BYTE") || n == QLatin1String("TINYINT") || n == QLatin1String("INTEGER1"))
+        return TypeMap{QStringLiteral("TINYINT"), FieldType::Integer, 0, false, 1};
+    if (n == QLatin1String("BIGINT"))
+        return TypeMap{QStringLiteral("BIGINT"), FieldType::Integer, 0, false, 8};
     if (n == QLatin1String("INT") || n == QLatin1String("INTEGER") || n == QLatin1String("LONG")
-        || n == QLatin1String("SHORT") || n == QLatin1String("SMALLINT") || n == QLatin1String("BYTE")
-        || n == QLatin1String("TINYINT") || n == QLatin1String("BIGINT") || n == QLatin1String("INTEGER1")
-        || n == QLatin1String("INTEGER2") || n == QLatin1String("INTEGER4"))
-        return TypeMap{QStringLiteral("INTEGER"), FieldType::Integer};
+        || n == QLatin1String("INTEGER4"))
+        return TypeMap{QStringLiteral("INTEGER"), FieldType::Integer, 0, false, 4};
     if (n == QLatin1String("COUNTER") || n == QLatin1String("AUTOINCREMENT") || n == QLatin1String("IDENTITY"))
         return TypeMap{QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), FieldType::AutoNumber, 0, true};
     if (n == QLatin1String("DOUBLE") || n == QLatin1String("REAL") || n == QLatin1String("FLOAT")
@@ -137,6 +143,7 @@ Status Translator::columnDefinition(const QList<Node>& nodes, const QString& tab
             target.name = name;
             target.type = type->type == FieldType::AutoNumber ? FieldType::Integer : type->type;
             target.width = type->width;
+            target.intBytes = type->intBytes;
             QString v;
             Status st = expression(nodes, i, end, &v, &target);
             if (!st)
@@ -165,6 +172,16 @@ Status Translator::columnDefinition(const QList<Node>& nodes, const QString& tab
         sql += QStringLiteral(" CONSTRAINT %1 CHECK(length(%2)<=%3)")
                    .arg(quoteName(QStringLiteral("width:") + name), quoteName(name))
                    .arg(type->width);
+    // Integers: whole numbers within the declared size, whatever writes them.
+    if (type->type == FieldType::Integer) {
+        const auto [low, high] = values::integerRange(type->intBytes);
+        const QString col = quoteName(name);
+        QString rule = QStringLiteral("typeof(%1)='integer'").arg(col);
+        if (type->intBytes < 8)
+            rule += QStringLiteral(" AND %1 BETWEEN %2 AND %3").arg(col).arg(low).arg(high);
+        sql += QStringLiteral(" CONSTRAINT %1 CHECK(%2 IS NULL OR (%3))")
+                   .arg(quoteName(QStringLiteral("range:") + name), col, rule);
+    }
     Q_UNUSED(table);
     *out = sql;
     return {};

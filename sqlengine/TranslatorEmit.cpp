@@ -33,6 +33,7 @@ QString Translator::paramSlot(const Atom& a)
     if (a.ctxCol) {
         s.column = a.ctxCol->name;
         s.width = a.ctxCol->width;
+        s.intBytes = intBytesOf(*a.ctxCol);
     }
     s.assignment = a.assign;
     m_out.bindSlots.append(s);
@@ -77,6 +78,12 @@ QString Translator::literal(const Atom& a)
             if (s.trimmed().isEmpty() && a.assign)
                 return QStringLiteral("NULL");
             const auto v = values::parseNumber(s, ctx != FieldType::Double);
+            if (a.assign && ctx != FieldType::Double && a.ctxCol
+                && (!v || !values::parseInteger(s, intBytesOf(*a.ctxCol)))
+                && values::parseNumber(s, false)) {
+                fail(integerMessage(column, intBytesOf(*a.ctxCol)));
+                return QStringLiteral("NULL");
+            }
             if (!v) {
                 fail(QStringLiteral("O valor '%1' não é um número válido para o campo %2.").arg(s, column));
                 return QStringLiteral("NULL");
@@ -107,6 +114,17 @@ QString Translator::literal(const Atom& a)
         }
         case FieldType::YesNo:
             return a.text.toDouble() != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        case FieldType::Integer:
+        case FieldType::AutoNumber:
+            if (a.assign && a.ctxCol) {
+                const auto v = values::parseInteger(a.text, intBytesOf(*a.ctxCol));
+                if (!v) {
+                    fail(integerMessage(column, intBytesOf(*a.ctxCol)));
+                    return QStringLiteral("NULL");
+                }
+                return QString::number(*v);
+            }
+            return a.text;
         case FieldType::Text:
         case FieldType::Memo:
             if (a.assign && a.ctxCol && a.ctxCol->width > 0 && a.text.size() > a.ctxCol->width)
@@ -173,13 +191,13 @@ QString Translator::renderCall(const Atom& a)
     if (f == QLatin1String("LEN"))
         return need(1, 1) ? QStringLiteral("length(%1)").arg(args.at(0)) : QString();
     if (f == QLatin1String("LEFT"))
-        return need(2, 2) ? QStringLiteral("substr(%1, 1, %2)").arg(args.at(0), args.at(1)) : QString();
+        return need(2, 2) ? QStringLiteral("ulvex_left(%1, %2)").arg(args.at(0), args.at(1)) : QString();
     if (f == QLatin1String("RIGHT"))
         return need(2, 2) ? QStringLiteral("ulvex_right(%1, %2)").arg(args.at(0), args.at(1)) : QString();
     if (f == QLatin1String("MID")) {
         if (!need(2, 3))
             return {};
-        return QStringLiteral("substr(%1)").arg(args.join(QLatin1String(", ")));
+        return QStringLiteral("ulvex_mid(%1)").arg(args.join(QLatin1String(", ")));
     }
     if (f == QLatin1String("IIF")) {
         if (!need(3, 3))

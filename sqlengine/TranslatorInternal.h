@@ -75,6 +75,11 @@ Atom makeAtom(Atom::Kind kind, const QString& text, FieldType type = FieldType::
 bool isComparison(const Atom& a);
 // Atoms that separate operands: an operand next to one of these stands alone.
 bool isBoundary(const Atom& a);
+// Size of an integer column (4 when the catalog does not say).
+inline int intBytesOf(const ColumnInfo& c)
+{
+    return c.intBytes > 0 ? c.intBytes : 4;
+}
 // The atom whose type governs: itself, or the single operand of a group.
 const Atom& governing(const Atom& a);
 

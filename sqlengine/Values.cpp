@@ -3,6 +3,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <limits>
 
 namespace ulvex::sql::values {
 
@@ -269,6 +270,32 @@ std::optional<QVariant> parseNumber(const QString& textIn, bool integerOnly)
         return QVariant(qlonglong(d));
     }
     return QVariant(d);
+}
+
+std::pair<qint64, qint64> integerRange(int intBytes)
+{
+    switch (intBytes) {
+    case 1:
+        return {0, 255};
+    case 2:
+        return {-32768, 32767};
+    case 8:
+        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    default:
+        return {-2147483648LL, 2147483647LL};
+    }
+}
+
+std::optional<qint64> parseInteger(const QString& text, int intBytes)
+{
+    const auto n = parseNumber(text, true);
+    if (!n)
+        return std::nullopt;
+    const qint64 v = n->toLongLong();
+    const auto [low, high] = integerRange(intBytes);
+    if (v < low || v > high)
+        return std::nullopt;
+    return v;
 }
 
 bool isTextType(FieldType t)

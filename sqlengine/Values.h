@@ -40,6 +40,11 @@ std::optional<bool> parseYesNo(const QString& text);
 
 // A number typed as text: "12", "-3", "1.5", "1,5".
 std::optional<QVariant> parseNumber(const QString& text, bool integerOnly);
+// Lowest and highest value of an integer column of that many bytes (1 is 0..255).
+std::pair<qint64, qint64> integerRange(int intBytes);
+// The text as an integer within the column's range; nullopt for a fraction,
+// anything not a number, or a number outside the range.
+std::optional<qint64> parseInteger(const QString& text, int intBytes);
 
 bool isTextType(FieldType t);
 bool isNumericType(FieldType t);

@@ -350,7 +350,9 @@ bool TDM1::Executa_Sql(const QString& sqlText, bool abrir, bool log, qint64* lin
                                            "forma necessária")
                             + QLatin1Char('\r')
                             + QStringLiteral("Contacte o Administrador do Banco de Dados"));
-        loga(QStringLiteral("Erro!   ") + sqlText);
+        // The engine's own text goes to the log only; the user read the message above.
+        loga(QStringLiteral("Erro!   ") + sqlText
+             + (st.detail().isEmpty() ? QString() : QStringLiteral("   -- ") + st.detail()));
         return false;
     }
     if (log)

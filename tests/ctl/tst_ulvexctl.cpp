@@ -114,6 +114,7 @@ private slots:
                                << "Id\tNome\tQuando\tAtivo\n3\t\t\t\n";
         QTest::newRow("escapes") << "SELECT Nota FROM Formato WHERE Id = 2" << "Nota\nlinha 1\\nlinha\\t2 c:\\\\x\n";
         QTest::newRow("no rows") << "SELECT Id FROM Formato WHERE Id = 99" << "Id\n";
+        QTest::newRow("NUL inside a value") << "SELECT Nome FROM Formato WHERE Id = 4" << "Nome\na\\0b\n";
         QTest::newRow("concatenation") << "select Nome & '/' & Id as X from Formato where Id = 1" << "X\nJOÃO/1\n";
     }
     void outputFormat()
@@ -128,7 +129,11 @@ private slots:
                 "Ativo BOOLEAN, Nota TEXT COLLATE NOCASE);"
                 "INSERT INTO Formato VALUES (1, 'JOÃO', '2006-03-05', 1, NULL);"
                 "INSERT INTO Formato VALUES (2, 'MARIA', '2006-03-05 14:30:05', 0, 'linha 1' || char(10) || 'linha' || char(9) || '2 c:\\x');"
-                "INSERT INTO Formato VALUES (3, NULL, NULL, NULL, NULL);"));
+                "INSERT INTO Formato VALUES (3, NULL, NULL, NULL, NULL);"
+                "INSERT INTO Formato VALUES (4, 'a' || char(0) || 'b', NULL, NULL, NULL);"
+                "CREATE TABLE Muitas (Id INTEGER PRIMARY KEY);"
+                "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2500) "
+                "INSERT INTO Muitas SELECT x FROM n;"));
             QVERIFY2(made.ok(), qPrintable(made.err));
         }
         const Run r = ctl({QStringLiteral("sql"), QStringLiteral("--db"), db, statement});
@@ -179,6 +184,39 @@ private slots:
         QVERIFY(!r.err.trimmed().isEmpty());
         if (code == 2)
             QVERIFY2(r.err.contains(QStringLiteral("Uso: ulvexctl")), qPrintable(r.err));
+    }
+
+    // A statement that fails while its rows are read prints no header and no
+    // rows, on the first page or a later one; --verbose adds the engine's text.
+    void failureWhileReadingPrintsNothing_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("original");
+        QTest::newRow("first row") << "SELECT Id, Right('abc', -Id) AS R FROM Muitas"
+                                   << "A função Right não aceita comprimento negativo." << QString();
+        QTest::newRow("second page") << "SELECT Id, Right('abc', 2200 - Id) AS R FROM Muitas ORDER BY Id"
+                                     << "A função Right não aceita comprimento negativo." << QString();
+        QTest::newRow("engine text") << "SELECT Id AS FROM Muitas" << "Erro de sintaxe perto de \"AS\"."
+                                     << "near \"AS\": syntax error";
+    }
+    void failureWhileReadingPrintsNothing()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, message);
+        QFETCH(QString, original);
+        const QString db = path(QStringLiteral("format.db"));
+        QVERIFY(QFileInfo::exists(db)); // made by outputFormat
+        const Run r = ctl({QStringLiteral("sql"), QStringLiteral("--db"), db, statement});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.err, message + QLatin1Char('\n'));
+        const Run v = ctl({QStringLiteral("sql"), QStringLiteral("--verbose"), QStringLiteral("--db"), db, statement});
+        QCOMPARE(v.code, 1);
+        QCOMPARE(v.out, QString());
+        QVERIFY2(v.err.startsWith(message), qPrintable(v.err));
+        if (!original.isEmpty())
+            QVERIFY2(v.err.contains(QStringLiteral("Mensagem do banco de dados: ") + original), qPrintable(v.err));
     }
 
     void failingStatementMessage()

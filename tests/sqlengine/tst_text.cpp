@@ -16,6 +16,8 @@ private slots:
     void like();
     void malformedBytes_data();
     void malformedBytes();
+    void malformedSequencesAgree_data();
+    void malformedSequencesAgree();
     void sortOrder();
     void compareCi_data();
     void compareCi();
@@ -100,6 +102,41 @@ void TextTest::malformedBytes()
     std::string folded;
     text::foldUtf8(value.constData(), size_t(value.size()), folded);
     QVERIFY(folded.size() <= size_t(value.size()) * 4);
+}
+
+void TextTest::malformedSequencesAgree_data()
+{
+    // Overlong forms, surrogates and code points past U+10FFFF are no
+    // characters: equality, LIKE and ordering must all tell them from the
+    // character they seem to spell.
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QByteArray>("malformed");
+    QTest::newRow("overlong slash") << QByteArray("/") << QByteArray("\xc0\xaf");
+    QTest::newRow("overlong A, three bytes") << QByteArray("A") << QByteArray("\xe0\x81\x81");
+    QTest::newRow("overlong é, four bytes") << QByteArray("\xc3\xa9") << QByteArray("\xf0\x80\x83\xa9");
+    QTest::newRow("surrogate") << QByteArray("\xef\xbf\xbd") << QByteArray("\xed\xa0\x80");
+    QTest::newRow("past U+10FFFF") << QByteArray("\xef\xbf\xbd") << QByteArray("\xf4\x90\x80\x80");
+}
+
+void TextTest::malformedSequencesAgree()
+{
+    QFETCH(QByteArray, plain);
+    QFETCH(QByteArray, malformed);
+    const int ci = text::compareCi(plain.constData(), size_t(plain.size()), malformed.constData(), size_t(malformed.size()));
+    QVERIFY(ci != 0);
+    QVERIFY(text::compareSort(plain.constData(), size_t(plain.size()), malformed.constData(), size_t(malformed.size())) != 0);
+    text::LikePattern lp(plain.constData(), size_t(plain.size()));
+    QVERIFY(!lp.matches(malformed.constData(), size_t(malformed.size())));
+    // Each byte of the sequence reads as one replacement character.
+    std::string folded;
+    text::foldUtf8(malformed.constData(), size_t(malformed.size()), folded);
+    QCOMPARE(QByteArray::fromStdString(folded), QByteArray("\xef\xbf\xbd").repeated(malformed.size()));
+    const QByteArray replacements = QByteArray("\xef\xbf\xbd").repeated(malformed.size());
+    QCOMPARE(text::compareCi(replacements.constData(), size_t(replacements.size()), malformed.constData(),
+                             size_t(malformed.size())),
+             0);
+    text::LikePattern same(replacements.constData(), size_t(replacements.size()));
+    QVERIFY(same.matches(malformed.constData(), size_t(malformed.size())));
 }
 
 void TextTest::sortOrder()

@@ -4,6 +4,7 @@
 #include "Fixture.h"
 
 #include "sqlengine/Database.h"
+#include "sqlengine/Translator.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +51,14 @@ private slots:
     void resultColumnNames();
     void accessControlStatements_data();
     void accessControlStatements();
+    void integerColumns_data();
+    void integerColumns();
+    void functionArguments_data();
+    void functionArguments();
+    void engineMessages_data();
+    void engineMessages();
+    void limits_data();
+    void limits();
 
 private:
     QTemporaryDir m_dir;
@@ -218,20 +227,20 @@ void TranslatorTest::translation_data()
         << QStringLiteral("Create Table UCTabUsers( UCIdUser int, UCUserName varchar(30), UCLogin varchar(30), UCPassword varchar(30), "
                           "UCEmail varchar(150), UCPrivileged int, UCTypeRec char(1), UCProfile int, UCKey varchar(255) )")
         << QStringList()
-        << QStringLiteral("CREATE TABLE \"UCTabUsers\" (\"UCIdUser\" INTEGER, "
+        << QStringLiteral("CREATE TABLE \"UCTabUsers\" (\"UCIdUser\" INTEGER CONSTRAINT \"range:UCIdUser\" CHECK(\"UCIdUser\" IS NULL OR (typeof(\"UCIdUser\")='integer' AND \"UCIdUser\" BETWEEN -2147483648 AND 2147483647)), "
                           "\"UCUserName\" VARCHAR(30) COLLATE NOCASE CONSTRAINT \"width:UCUserName\" CHECK(length(\"UCUserName\")<=30), "
                           "\"UCLogin\" VARCHAR(30) COLLATE NOCASE CONSTRAINT \"width:UCLogin\" CHECK(length(\"UCLogin\")<=30), "
                           "\"UCPassword\" VARCHAR(30) COLLATE NOCASE CONSTRAINT \"width:UCPassword\" CHECK(length(\"UCPassword\")<=30), "
                           "\"UCEmail\" VARCHAR(150) COLLATE NOCASE CONSTRAINT \"width:UCEmail\" CHECK(length(\"UCEmail\")<=150), "
-                          "\"UCPrivileged\" INTEGER, "
+                          "\"UCPrivileged\" INTEGER CONSTRAINT \"range:UCPrivileged\" CHECK(\"UCPrivileged\" IS NULL OR (typeof(\"UCPrivileged\")='integer' AND \"UCPrivileged\" BETWEEN -2147483648 AND 2147483647)), "
                           "\"UCTypeRec\" VARCHAR(1) COLLATE NOCASE CONSTRAINT \"width:UCTypeRec\" CHECK(length(\"UCTypeRec\")<=1), "
-                          "\"UCProfile\" INTEGER, "
+                          "\"UCProfile\" INTEGER CONSTRAINT \"range:UCProfile\" CHECK(\"UCProfile\" IS NULL OR (typeof(\"UCProfile\")='integer' AND \"UCProfile\" BETWEEN -2147483648 AND 2147483647)), "
                           "\"UCKey\" VARCHAR(255) COLLATE NOCASE CONSTRAINT \"width:UCKey\" CHECK(length(\"UCKey\")<=255))");
     QTest::newRow("log table")
         << QStringLiteral("Create Table UCLog ( IdUser int ,MSG varchar(250), Data varchar(14), Nivel Int)") << QStringList()
-        << QStringLiteral("CREATE TABLE \"UCLog\" (\"IdUser\" INTEGER, "
+        << QStringLiteral("CREATE TABLE \"UCLog\" (\"IdUser\" INTEGER CONSTRAINT \"range:IdUser\" CHECK(\"IdUser\" IS NULL OR (typeof(\"IdUser\")='integer' AND \"IdUser\" BETWEEN -2147483648 AND 2147483647)), "
                           "\"MSG\" VARCHAR(250) COLLATE NOCASE CONSTRAINT \"width:MSG\" CHECK(length(\"MSG\")<=250), "
-                          "\"Data\" VARCHAR(14) COLLATE NOCASE CONSTRAINT \"width:Data\" CHECK(length(\"Data\")<=14), \"Nivel\" INTEGER)");
+                          "\"Data\" VARCHAR(14) COLLATE NOCASE CONSTRAINT \"width:Data\" CHECK(length(\"Data\")<=14), \"Nivel\" INTEGER CONSTRAINT \"range:Nivel\" CHECK(\"Nivel\" IS NULL OR (typeof(\"Nivel\")='integer' AND \"Nivel\" BETWEEN -2147483648 AND 2147483647)))");
     QTest::newRow("CREATE INDEX passes through")
         << QStringLiteral("CREATE UNIQUE INDEX PastaIdx ON [cadastro de clandestinas] ([PASTA] DESC, contador) WITH IGNORE NULL")
         << QStringList()
@@ -265,8 +274,8 @@ void TranslatorTest::translation_data()
         << QStringList()
         << QStringLiteral("SELECT ulvex_upper(\"Emissora\") AS \"Expr1000\", ulvex_lower(\"Emissora\") AS \"Expr1001\", "
                           "trim(\"Cidade\") AS \"Expr1002\", length(\"Cidade\") AS \"Expr1003\", "
-                          "substr(\"Pasta\", 1, 1) AS \"Expr1004\", ulvex_right(\"Pasta\", 4) AS \"Expr1005\", "
-                          "substr(\"Pasta\", 3, 2) AS \"Expr1006\" FROM \"Cadastro de Clandestinas\"");
+                          "ulvex_left(\"Pasta\", 1) AS \"Expr1004\", ulvex_right(\"Pasta\", 4) AS \"Expr1005\", "
+                          "ulvex_mid(\"Pasta\", 3, 2) AS \"Expr1006\" FROM \"Cadastro de Clandestinas\"");
     QTest::newRow("date functions, Max, Count")
         << QStringLiteral("select Year([Data de Abertura]), Month([Data de Abertura]), Day([Data de Abertura]), Max(Contador), "
                           "Count(*) from [Cadastro de Clandestinas] where [Data de Abertura] <= Now() and Year(Date()) > 2000")
@@ -536,9 +545,9 @@ void TranslatorTest::malformed_data()
     QTest::newRow("unknown type") << QStringLiteral("create table X (a WIDGET)") << QStringList()
                                   << QStringLiteral("WIDGET");
     QTest::newRow("unknown column reaches the engine")
-        << QStringLiteral("select NoSuchColumn from Clan_Resultado") << QStringList() << QStringLiteral("no such column");
+        << QStringLiteral("select NoSuchColumn from Clan_Resultado") << QStringList() << QStringLiteral("Campo desconhecido: NoSuchColumn");
     QTest::newRow("unknown table") << QStringLiteral("select * from [Sem Tabela]") << QStringList()
-                                   << QStringLiteral("no such table");
+                                   << QStringLiteral("Tabela desconhecida: Sem Tabela");
     QTest::newRow("Yes/No that is not") << QStringLiteral("update [Cadastro de Clandestinas] set Deslacre = 'talvez'")
                                         << QStringList() << QStringLiteral("Sim/Não");
     QTest::newRow("number that is not") << QStringLiteral("update [Cadastro de Clandestinas] set CodCid = 'dois'")
@@ -730,6 +739,187 @@ void TranslatorTest::accessControlStatements()
         QVERIFY2(st.ok(), qPrintable(st.message() + QLatin1String("\n") + s));
         QCOMPARE(fixture::rowsText(rs), expected.at(i));
     }
+}
+
+
+void TranslatorTest::integerColumns_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("refused"); // column named by the message; empty: accepted
+
+    const QString set = QStringLiteral("UPDATE [Cadastro de Clandestinas] SET CodCid = %1 WHERE Pasta = '1/2006'");
+    const QString setP = QStringLiteral("UPDATE [Cadastro de Clandestinas] SET CodCid = :v WHERE Pasta = '1/2006'");
+    QTest::newRow("literal 1e300") << set.arg(QStringLiteral("1e300")) << QStringList() << QStringLiteral("CodCid");
+    QTest::newRow("literal 1.5") << set.arg(QStringLiteral("1.5")) << QStringList() << QStringLiteral("CodCid");
+    QTest::newRow("literal -0.5") << set.arg(QStringLiteral("-0.5")) << QStringList() << QStringLiteral("CodCid");
+    QTest::newRow("literal 20 digits") << set.arg(QStringLiteral("99999999999999999999")) << QStringList()
+                                       << QStringLiteral("CodCid");
+    QTest::newRow("literal 2^31") << set.arg(QStringLiteral("2147483648")) << QStringList() << QStringLiteral("CodCid");
+    QTest::newRow("literal -2^31 - 1") << set.arg(QStringLiteral("-2147483649")) << QStringList()
+                                       << QStringLiteral("CodCid");
+    QTest::newRow("text 2^31") << set.arg(QStringLiteral("'2147483648'")) << QStringList() << QStringLiteral("CodCid");
+    QTest::newRow("text 1.5") << set.arg(QStringLiteral("'1.5'")) << QStringList() << QStringLiteral("CodCid");
+    QTest::newRow("parameter 2^31") << setP << QStringList{QStringLiteral("v=2147483648")} << QStringLiteral("CodCid");
+    QTest::newRow("parameter 1e300") << setP << QStringList{QStringLiteral("v=1e300")} << QStringLiteral("CodCid");
+    QTest::newRow("parameter 2,5") << setP << QStringList{QStringLiteral("v=2,5")} << QStringLiteral("CodCid");
+    QTest::newRow("expression 1.5 (schema rule)") << set.arg(QStringLiteral("CodCid * 1.5")) << QStringList()
+                                                  << QStringLiteral("CodCid");
+    QTest::newRow("insert literal") << QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (1e10, 'x')")
+                                    << QStringList() << QStringLiteral("Codigo");
+    QTest::newRow("short column") << QStringLiteral("INSERT INTO Tamanhos (Curto) VALUES (32768)") << QStringList()
+                                  << QStringLiteral("Curto");
+    QTest::newRow("byte column negative") << QStringLiteral("INSERT INTO Tamanhos (Byte1) VALUES (-1)") << QStringList()
+                                          << QStringLiteral("Byte1");
+    QTest::newRow("byte column 256 by parameter")
+        << QStringLiteral("INSERT INTO Tamanhos (Byte1) VALUES (:v)") << QStringList{QStringLiteral("v=256")}
+        << QStringLiteral("Byte1");
+    QTest::newRow("largest 32-bit") << set.arg(QStringLiteral("2147483647")) << QStringList() << QString();
+    QTest::newRow("smallest 32-bit by text") << set.arg(QStringLiteral("'-2147483648'")) << QStringList() << QString();
+    QTest::newRow("whole 3.0") << set.arg(QStringLiteral("3.0")) << QStringList() << QString();
+    QTest::newRow("parameter 7") << setP << QStringList{QStringLiteral("v=7")} << QString();
+    QTest::newRow("byte 255, short -32768")
+        << QStringLiteral("INSERT INTO Tamanhos (Byte1, Curto, Longo) VALUES (255, -32768, 9000000000)") << QStringList()
+        << QString();
+    QTest::newRow("a comparison is no assignment")
+        << QStringLiteral("SELECT Pasta FROM [Cadastro de Clandestinas] WHERE CodCid = 1e300") << QStringList() << QString();
+}
+
+void TranslatorTest::integerColumns()
+{
+    QFETCH(QString, statement);
+    QFETCH(QStringList, params);
+    QFETCH(QString, refused);
+    if (!m_db->catalog().table(QStringLiteral("Tamanhos")))
+        QVERIFY(m_db->execute(QStringLiteral("CREATE TABLE Tamanhos (Byte1 BYTE, Curto SHORT, Longo BIGINT)")));
+    QVERIFY(m_db->beginWrite());
+    const Status st = m_db->execute(statement, toParams(params));
+    QVERIFY(m_db->rollback());
+    if (refused.isEmpty()) {
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        return;
+    }
+    QVERIFY(!st.ok());
+    QVERIFY2(st.message().startsWith(QStringLiteral("O campo %1 aceita só números inteiros de ").arg(refused)),
+             qPrintable(st.message()));
+}
+
+void TranslatorTest::functionArguments_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("expected"); // the value, or the start of the message
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("Mid negative start and length") << QStringLiteral("Mid('abc', -1, -1)") << QStringLiteral("A função Mid não aceita início") << true;
+    QTest::newRow("Mid start 0") << QStringLiteral("Mid('abc', 0, 1)") << QStringLiteral("A função Mid não aceita início") << true;
+    QTest::newRow("Mid negative length") << QStringLiteral("Mid('abc', 2, -1)") << QStringLiteral("A função Mid não aceita comprimento") << true;
+    QTest::newRow("Left negative") << QStringLiteral("Left('abc', -1)") << QStringLiteral("A função Left não aceita comprimento") << true;
+    QTest::newRow("Right negative") << QStringLiteral("Right('abc', -1)") << QStringLiteral("A função Right não aceita comprimento") << true;
+    QTest::newRow("Mid rest") << QStringLiteral("Mid('ação', 2)") << QStringLiteral("ção") << false;
+    QTest::newRow("Mid inside") << QStringLiteral("Mid('abcdef', 2, 3)") << QStringLiteral("bcd") << false;
+    QTest::newRow("Mid past the end") << QStringLiteral("Mid('abc', 5, 1)") << QString() << false;
+    QTest::newRow("Mid length past the end") << QStringLiteral("Mid('abc', 3, 9)") << QStringLiteral("c") << false;
+    QTest::newRow("Left longer than the text") << QStringLiteral("Left('ab', 5)") << QStringLiteral("ab") << false;
+    QTest::newRow("Left 0") << QStringLiteral("Left('ab', 0)") << QString() << false;
+}
+
+void TranslatorTest::functionArguments()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, expected);
+    QFETCH(bool, refused);
+    ResultSet rs;
+    const Status st = m_db->query(QStringLiteral("SELECT ") + expression + QStringLiteral(" AS v"), &rs);
+    if (refused) {
+        QVERIFY(!st.ok());
+        QVERIFY2(st.message().startsWith(expected), qPrintable(st.message()));
+        return;
+    }
+    QVERIFY2(st.ok(), qPrintable(st.message()));
+    QCOMPARE(rs.value(0, 0).toString(), expected);
+}
+
+void TranslatorTest::engineMessages_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("message");  // what the user reads
+    QTest::addColumn<QString>("original"); // the engine's text, kept as the detail
+    QTest::newRow("syntax") << QStringLiteral("SELECT Pasta AS FROM [Cadastro de Clandestinas]")
+                            << QStringLiteral("Erro de sintaxe perto de \"AS\".") << QStringLiteral("near \"AS\": syntax error");
+    QTest::newRow("ESCAPE of two characters")
+        << QStringLiteral("SELECT Pasta FROM [Cadastro de Clandestinas] WHERE Pasta LIKE 'a' ESCAPE 'ab'")
+        << QStringLiteral("O caractere de escape do LIKE deve ser um único caractere.") << QString();
+    QTest::newRow("pattern ending in its escape")
+        << QStringLiteral("SELECT Pasta FROM [Cadastro de Clandestinas] WHERE Pasta LIKE 'a!' ESCAPE '!'")
+        << QStringLiteral("O padrão do LIKE termina com o caractere de escape.") << QString();
+    QTest::newRow("Right negative") << QStringLiteral("SELECT Right('abc', -1) AS v")
+                                    << QStringLiteral("A função Right não aceita comprimento negativo.") << QString();
+    QTest::newRow("incomplete") << QStringLiteral("SELECT Pasta FROM [Cadastro de Clandestinas] WHERE")
+                                << QStringLiteral("Instrução SQL incompleta.") << QStringLiteral("incomplete input");
+    QTest::newRow("ambiguous") << QStringLiteral("SELECT Pasta FROM Clan_Fiscalização, [Clan_Vistorias Prévias]")
+                               << QStringLiteral("O campo Pasta existe em mais de uma tabela") << QStringLiteral("ambiguous column name");
+    QTest::newRow("nesting the translation deepens")
+        << QStringLiteral("SELECT ") + QStringLiteral("(Pasta & ").repeated(25) + QStringLiteral("'x'")
+               + QStringLiteral(")").repeated(25) + QStringLiteral(" AS v FROM [Cadastro de Clandestinas]")
+        << QStringLiteral("Expressão aninhada demais.") << QStringLiteral("parser stack overflow");
+    QTest::newRow("compound of many SELECTs")
+        << QStringLiteral("SELECT 1 AS v") + QStringLiteral(" UNION SELECT 1").repeated(600)
+        << QStringLiteral("Instrução com SELECTs unidos demais.") << QStringLiteral("too many terms in compound SELECT");
+}
+
+void TranslatorTest::engineMessages()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, message);
+    QFETCH(QString, original);
+    ResultSet rs;
+    const Status st = m_db->query(statement, &rs);
+    QVERIFY(!st.ok());
+    QVERIFY2(st.message().startsWith(message), qPrintable(st.message()));
+    if (!original.isEmpty())
+        QVERIFY2(st.detail().contains(original), qPrintable(st.detail()));
+    QCOMPARE(st.statement(), statement);
+}
+
+void TranslatorTest::limits_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("message");
+    const QString terms = QStringLiteral("SELECT 1") + QStringLiteral(" + 1").repeated(5000000 / 2);
+    QTest::newRow("10 MB of 5 million terms") << terms << QStringLiteral("A instrução SQL é longa demais");
+    QTest::newRow("just over the terms")
+        << QStringLiteral("SELECT 1") + QStringLiteral("+1").repeated(kMaxStatementTerms / 2 + 1)
+        << QStringLiteral("A instrução SQL tem termos demais");
+    QTest::newRow("99 parentheses") << QStringLiteral("SELECT ") + QStringLiteral("(").repeated(99) + QStringLiteral("1")
+                                           + QStringLiteral(")").repeated(99)
+                                    << QStringLiteral("Expressão aninhada demais (mais de");
+    QTest::newRow("parentheses past the limit")
+        << QStringLiteral("SELECT ") + QStringLiteral("(").repeated(kMaxNesting + 1) + QStringLiteral("1")
+               + QStringLiteral(")").repeated(kMaxNesting + 1)
+        << QStringLiteral("Expressão aninhada demais (mais de");
+    QTest::newRow("nested calls past the limit")
+        << QStringLiteral("SELECT ") + QStringLiteral("UCase(").repeated(kMaxNesting + 1) + QStringLiteral("'a'")
+               + QStringLiteral(")").repeated(kMaxNesting + 1)
+        << QStringLiteral("Expressão aninhada demais");
+    QTest::newRow("at the limit runs") << QStringLiteral("SELECT ") + QStringLiteral("(").repeated(kMaxNesting)
+                                              + QStringLiteral("1") + QStringLiteral(")").repeated(kMaxNesting)
+                                              + QStringLiteral(" AS v")
+                                       << QString();
+}
+
+void TranslatorTest::limits()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, message);
+    ResultSet rs;
+    const Status st = m_db->query(statement, &rs);
+    if (message.isEmpty()) {
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        QCOMPARE(rs.value(0, 0).toInt(), 1);
+        return;
+    }
+    QVERIFY(!st.ok());
+    QVERIFY2(st.message().startsWith(message), qPrintable(st.message()));
+    QVERIFY(st.detail().isEmpty()); // refused by the layer, never reaching the engine
 }
 
 QTEST_GUILESS_MAIN(TranslatorTest)
