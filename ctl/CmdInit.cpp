@@ -88,7 +88,10 @@ int runInit(Context& ctx, const QStringList& args)
     // The users database: its tables and the initial administrator; the
     // sample office's administrator gets every right.
     registerUsersDbSetup(ctx.store(), options.demo);
-    const sql::Status status = initOffice(ctx.store(), mainPath, usersPath, options, &counts);
+    QString notice;
+    const sql::Status status = initOffice(ctx.store(), mainPath, usersPath, options, &counts, &notice);
+    if (!notice.isEmpty())
+        ctx.err() << notice << "\n";
     if (!status) {
         if (lastPercent >= 0 && lastPercent < 100)
             ctx.err() << "\n";

@@ -144,6 +144,9 @@ struct OpenOptions {
     bool create = false;   // create the file when missing
     bool readOnly = false;
     int busyTimeoutMs = 10000;
+    // A private database in memory, gone when closed; the path is ignored
+    // (fuzzing and throw-away work).
+    bool memory = false;
 };
 
 class Backend;

@@ -1205,13 +1205,13 @@ std::unique_ptr<Backend> openSqliteBackend(const QString& pathIn, const OpenOpti
             *status = Status::error(message, {}, detail);
         return nullptr;
     };
-    if (pathIn.trimmed().isEmpty())
+    if (pathIn.trimmed().isEmpty() && !options.memory)
         return fail(QStringLiteral("Nenhum arquivo de banco de dados foi indicado."));
     const QFileInfo fi(pathIn);
-    const QString path = fi.absoluteFilePath();
-    if (fi.isDir())
+    const QString path = options.memory ? QStringLiteral(":memory:") : fi.absoluteFilePath();
+    if (!options.memory && fi.isDir())
         return fail(QStringLiteral("%1 é uma pasta, não um banco de dados.").arg(path));
-    if (!fi.exists()) {
+    if (!options.memory && !fi.exists()) {
         if (!options.create || options.readOnly)
             return fail(QStringLiteral("O banco de dados %1 não existe.").arg(path));
         if (!QFileInfo(fi.absolutePath()).isDir())
@@ -1221,6 +1221,8 @@ std::unique_ptr<Backend> openSqliteBackend(const QString& pathIn, const OpenOpti
     if (options.create && !options.readOnly)
         flags |= SQLITE_OPEN_CREATE;
     flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    if (options.memory)
+        flags |= SQLITE_OPEN_MEMORY | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     auto conn = std::make_shared<Connection>();
     conn->path = path;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &conn->db, flags, nullptr);
@@ -1249,7 +1251,7 @@ std::unique_ptr<Backend> openSqliteBackend(const QString& pathIn, const OpenOpti
         }
     }
     if (!options.readOnly) {
-        const bool network = onNetworkDisk(path);
+        const bool network = !options.memory && onNetworkDisk(path);
         const char* journal = network ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL";
         sqlite3_exec(conn->db, journal, nullptr, nullptr, nullptr); // a busy file keeps its mode
         sqlite3_exec(conn->db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);

@@ -55,6 +55,7 @@ void Startup::start(const QStringList& arguments)
         m_ctx->setStartFile(QFileInfo(arguments.at(1)).absoluteFilePath());
 
     prepareSettings();
+    recoverOfficeReplacement();
 
     // 3. The data module and its connection to the main database.
     progress(QStringLiteral("Conectando ao banco de dados..."));
@@ -114,6 +115,18 @@ void Startup::prepareSettings()
         m_ctx->fn().Mensagem(QStringLiteral("Não foi possível preparar o primeiro uso do Ulvex:")
                              + QLatin1Char('\r') + status.message());
     }
+}
+
+void Startup::recoverOfficeReplacement()
+{
+    // A replacement of the office's databases (ulvexctl init --force, a
+    // restore) that was cut short is finished or undone before anything
+    // opens them.
+    const QString chave = QString::fromLatin1(kChave);
+    QString message;
+    if (recoverOfficeFiles(m_ctx->fn().Ler_Registro(chave, QStringLiteral("Banco")),
+                           m_ctx->fn().Ler_Registro(chave, QStringLiteral("CUser")), &message))
+        m_ctx->fn().Mensagem(message);
 }
 
 bool Startup::tryOpenMainDatabase(bool report)

@@ -81,6 +81,7 @@ public:
 
 private:
     void prepareSettings();
+    void recoverOfficeReplacement();
     bool tryOpenMainDatabase(bool report);
     void progress(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "core/SettingsStore.h"
 #include "core/UFunction.h"
+#include "data/core/ReplaceFiles.h"
 #include "data/core/Schema.h"
 
 #include <QDir>
@@ -143,8 +144,23 @@ QStringList usersDbInitialiserNames()
     return names;
 }
 
+bool recoverOfficeFiles(const QString& mainPath, const QString& usersPath, QString* message)
+{
+    QStringList said;
+    for (const QString& path : {mainPath, usersPath}) {
+        if (path.trimmed().isEmpty() || path == QLatin1String("vazio"))
+            continue;
+        QString m;
+        if (recoverReplacement(path, &m) != Recovery::None)
+            said.append(m);
+    }
+    if (message)
+        *message = said.join(QLatin1Char('\n'));
+    return !said.isEmpty();
+}
+
 sql::Status initOffice(SettingsStore& store, const QString& mainPath, const QString& usersPath,
-                       const OfficeOptions& options, DemoCounts* counts)
+                       const OfficeOptions& options, DemoCounts* counts, QString* notice)
 {
     if (mainPath.trimmed().isEmpty() || usersPath.trimmed().isEmpty())
         return sql::Status::error(QStringLiteral("Informe os arquivos do banco principal e do banco de usuários."));
@@ -152,6 +168,15 @@ sql::Status initOffice(SettingsStore& store, const QString& mainPath, const QStr
     const QString users = QFileInfo(usersPath).absoluteFilePath();
     if (main == users)
         return sql::Status::error(QStringLiteral("O banco principal e o banco de usuários devem ser arquivos diferentes."));
+    // An earlier replacement left unfinished comes first: its prepared files
+    // may be needed to finish it.
+    QString recovered;
+    if (recoverOfficeFiles(main, users, &recovered) && notice)
+        *notice = recovered;
+    for (const QString& path : {main, users}) {
+        if (QFileInfo::exists(replacementMarker(path)))
+            return sql::Status::error(recovered);
+    }
     if (options.demo) {
         const QString problem = DemoOffice::checkOptions(options.demoOptions);
         if (!problem.isEmpty())
@@ -178,12 +203,12 @@ sql::Status initOffice(SettingsStore& store, const QString& mainPath, const QStr
         discard(main);
         return s;
     }
-    if (!(s = putInPlace(main))) {
+    s = replaceFiles({{main, tempPath(main)}, {users, tempPath(users)}});
+    if (!s) {
+        discard(main);
         discard(users);
         return s;
     }
-    if (!(s = putInPlace(users)))
-        return s;
     return recordPaths(store, main, users);
 }
 

@@ -40,11 +40,19 @@ void registerUsersDbInitialiser(const QString& name, UsersDbInitialiser initiali
 QStringList usersDbInitialiserNames();
 
 // Creates both databases and records their paths as `Banco` and `CUser`; a
-// store without a file first gets the shipped initial values. A database is
-// built under a temporary name and moved into place only when complete, so a
-// failure leaves any file already at the path as it was.
+// store without a file first gets the shipped initial values. Both databases
+// are built completely under temporary names, then replace the old files
+// together (replaceFiles()): a failure or a kill at any point leaves the old
+// office or the new one, never a mix. A replacement an earlier run left
+// unfinished is finished or undone first; `notice` then says which.
 sql::Status initOffice(SettingsStore& store, const QString& mainPath, const QString& usersPath,
-                       const OfficeOptions& options = {}, DemoCounts* counts = nullptr);
+                       const OfficeOptions& options = {}, DemoCounts* counts = nullptr,
+                       QString* notice = nullptr);
+
+// Finishes or undoes a replacement of the office's databases that a run left
+// unfinished (start-up, `init`); true when there was one, with `message`
+// saying what was done.
+bool recoverOfficeFiles(const QString& mainPath, const QString& usersPath, QString* message);
 
 // First start: true when the settings store has no file yet.
 bool needsFirstStart(const SettingsStore& store);

@@ -159,6 +159,68 @@ private slots:
         QCOMPARE(sel.out, QStringLiteral("Município\nD'ÁVILA\n"));
     }
 
+    // init --force replaces both databases together. A kill at any step of
+    // the replacement (the hook ends the process there) leaves a marker; the
+    // next init finishes the replacement, or undoes it when a new file is
+    // gone, and says which. Either way the office is all old or all new.
+    void initForceIsAllOrNothing_data()
+    {
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<bool>("dropNewUsers"); // a prepared file lost before the recovery
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("marker written") << 1 << false << "new";
+        QTest::newRow("old main aside") << 2 << false << "new";
+        QTest::newRow("new main in") << 3 << false << "new";
+        QTest::newRow("old users aside") << 4 << false << "new";
+        QTest::newRow("new users in") << 5 << false << "new";
+        QTest::newRow("folder synced") << 6 << false << "new";
+        QTest::newRow("old files removed") << 7 << false << "new";
+        QTest::newRow("new users file lost, main in") << 3 << true << "old";
+        QTest::newRow("new users file lost, main aside") << 2 << true << "old";
+    }
+    void initForceIsAllOrNothing()
+    {
+        QFETCH(int, stop);
+        QFETCH(bool, dropNewUsers);
+        QFETCH(QString, outcome);
+        QVERIFY(test::haveSqlite());
+        const QString folder = path(QStringLiteral("swap%1%2").arg(stop).arg(dropNewUsers));
+        const QString main = folder + QStringLiteral("/ulvex.db");
+        const QString users = folder + QStringLiteral("/usuarios.db");
+        const QString settings = folder + QStringLiteral(".reg");
+        const QStringList init{QStringLiteral("init"), QStringLiteral("--main"), main, QStringLiteral("--users"), users};
+        QCOMPARE(ctl(init, settings).code, 0);
+        // The old office is told from the new by a table of its own in each file.
+        for (const QString& db : {main, users})
+            QVERIFY(test::sqlite(db, QStringLiteral("CREATE TABLE Velho (x); INSERT INTO Velho VALUES (1);")).ok());
+
+        const Run killed = test::runUlvexctl(init + QStringList{QStringLiteral("--force")},
+                                             {{QStringLiteral("ULVEX_SETTINGS"), settings},
+                                              {QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("xdg"))},
+                                              {QStringLiteral("ULVEX_TEST_REPLACE_STOP"), QString::number(stop)}});
+        QCOMPARE(killed.code, 86);
+        QVERIFY(QFileInfo::exists(main + QStringLiteral(".troca")));
+        if (dropNewUsers)
+            QVERIFY(QFile::remove(users + QStringLiteral(".novo")));
+
+        // The next init finishes or undoes the replacement first, and says which.
+        const Run next = ctl(init, settings);
+        QCOMPARE(next.code, 1); // the office is there: without --force it is kept
+        const QString said = outcome == QLatin1String("new") ? QStringLiteral("foi concluída") : QStringLiteral("foi desfeita");
+        QVERIFY2(next.err.contains(said), qPrintable(next.err));
+
+        // Both files are old, or both new, with nothing left over.
+        for (const QString& db : {main, users}) {
+            const test::SqliteRun r = test::sqlite(db, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'Velho';"));
+            QVERIFY2(r.ok(), qPrintable(r.err));
+            QCOMPARE(r.out.trimmed(), outcome == QLatin1String("old") ? QStringLiteral("1") : QStringLiteral("0"));
+            QVERIFY(test::sqlite(db, QStringLiteral("PRAGMA integrity_check;")).out.trimmed() == QLatin1String("ok"));
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("ulvex.db"), QStringLiteral("usuarios.db")}));
+        // And the office works: a forced init now goes through.
+        QCOMPARE(ctl(init + QStringList{QStringLiteral("--force")}, settings).code, 0);
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -1,0 +1,1 @@
+SELECT c.Pasta, f.Resultado, Count(*) FROM [Cadastro de Clandestinas] c LEFT JOIN Clan_Fiscalização f ON c.Pasta = f.Pasta WHERE f.[Data de Fiscalização] BETWEEN #1/1/2006# AND #12/31/2006# GROUP BY c.Pasta, f.Resultado HAVING Count(*) > 0

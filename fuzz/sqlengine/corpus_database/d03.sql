@@ -1,0 +1,1 @@
+UPDATE [Cadastro de Clandestinas] SET CodCid = :n, Emissora = UCase(Emissora), [Data de Abertura] = [Data de Abertura] + 1.5 WHERE Pasta IN (SELECT Pasta FROM Clan_Fiscalização WHERE Resultado <> 'LACRADO')

@@ -1,0 +1,1 @@
+SELECT Pasta, Year([Data de Abertura]), Month([Data de Abertura]), Day(Now()), Date() - [Data de Abertura], InStr(Emissora, 'SOM'), Trim(LCase(Cidade)), Right(Pasta, 4) FROM [Cadastro de Clandestinas] WHERE [Data de Abertura] LIKE '05/%' ORDER BY Cidade

@@ -1,0 +1,1 @@
+SELECT [Clan_Fiscalização].[Data de Fiscalização], Clan_Fiscalização.Resultado FROM Clan_Fiscalização WHERE (([Clan_Fiscalização]![Pasta]=:pasta)) order by Clan_Fiscalização.[Data de Fiscalização];

@@ -1,0 +1,1 @@
+select Mid(Histórico, 1, 3), Left(Emissora, 2), Right(Pasta, 4), Len(Pasta) from [cadastro de clandestinas] where ([Histórico] Like '%x%') or (Potência > 1,5)

@@ -1,0 +1,1 @@
+select [Data de Abertura] + 1, Date() - [Data de Abertura], #3/5/2006# - 2 * 3 from [Cadastro de Clandestinas] where [Data de Abertura] >= Now() - 30 and Format(x) & InStr(Pasta, :nome)

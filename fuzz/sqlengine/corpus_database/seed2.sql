@@ -1,0 +1,1 @@
+select * from [Cadastro de Clandestinas] where  [Nº de Lacre] = '123' and ([Cadastro de Clandestinas].Emissora) LIKE "%s%o%"ORDER BY [Cadastro de Clandestinas].Contador

@@ -1,0 +1,1 @@
+INSERT INTO [Cadastro de Clandestinas] (Pasta, [Data de Abertura], [Ação Judicial]) VALUES('1/2007', '05/03/2006', '1')

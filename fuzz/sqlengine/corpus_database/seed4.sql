@@ -1,0 +1,1 @@
+UPDATE [Clan_Fiscalização]SET [Data de Fiscalização] = '05/03/2006', Resultado = 'LACRADO' WHERE [Clan_Fiscalização].pasta = "12/2006" and [Clan_Fiscalização].[Data de Fiscalização] = #03/05/2006#

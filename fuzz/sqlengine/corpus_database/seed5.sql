@@ -1,0 +1,1 @@
+Delete * from [Cadastro de Clandestinas] Where Contador= :pCampo

@@ -1,0 +1,1 @@
+select top 3 Pasta & ' - ' & Emissora, UCase(Emissora), IIf([Ação Judicial], 'S', 'N'), Nz(CodCid, 0), Year([Data de Abertura]) from [Cadastro de Clandestinas] c left outer join Clan_Fiscalização f on c.Pasta = f.Pasta where Emissora in ('a', 'ção') and [Data de Abertura] between :Datai and #12/31/2007 10:00# order by 2 desc

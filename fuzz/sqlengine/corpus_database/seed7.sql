@@ -1,0 +1,1 @@
+Create Table UCTabUsers( UCIdUser int, UCUserName varchar(30), UCTypeRec char(1), D datetime default Now(), Y yesno default True, CONSTRAINT pk PRIMARY KEY (UCIdUser))

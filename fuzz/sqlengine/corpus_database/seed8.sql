@@ -1,0 +1,1 @@
+CREATE UNIQUE INDEX i ON [Cadastro de Clandestinas] (Pasta DESC) WITH PRIMARY

@@ -1,0 +1,1 @@
+ALTER TABLE [Cadastro de Clandestinas] ADD COLUMN X TEXT(10) NOT NULL DEFAULT 'a'
