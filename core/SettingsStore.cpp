@@ -102,7 +102,7 @@ template <typename Fn> bool SettingsStore::modify(Fn&& change)
     // ever replaced whole.
     FileLock lock(m_path + QStringLiteral(".lock"));
     if (!lock.locked()) {
-        m_lastError = QStringLiteral("cannot lock %1.lock: %2").arg(m_path, lock.error());
+        m_lastError = QStringLiteral("Não foi possível gravar as configurações: %1.").arg(lock.error());
         return false;
     }
     reg::Document doc;

@@ -188,18 +188,20 @@ QByteArray UFunction::logLine(const QString& sql, const QString& usuario, const 
 {
     QString line = usuario + u' ' + when.toString(QStringLiteral("dd/MM/yyyy")) + u' '
         + when.toString(QStringLiteral("hh:mm:ss")) + u' ' + sql;
-    // A multi-line statement continues over several lines, each ended CR LF.
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    line.replace(u'\r', u'\n');
-    line.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    // One entry is one line: a line break inside it (a value of a statement,
+    // a user name) is written as \n or \r, and a backslash as \\, so that no
+    // text can start what looks like an entry of its own.
+    line.replace(u'\\', QStringLiteral("\\\\"));
+    line.replace(u'\n', QStringLiteral("\\n"));
+    line.replace(u'\r', QStringLiteral("\\r"));
     line.append(QStringLiteral("\r\n"));
     return toWindows1252(line);
 }
 
-bool UFunction::appendLocked(const QString& path, const QByteArray& bytes)
+bool UFunction::appendLocked(const QString& path, const QByteArray& bytes, int lockTimeoutMs)
 {
-    FileLock lock(path, true);
-    if (!lock.locked())
+    FileLock lock(path, true, lockTimeoutMs);
+    if (!lock.locked() && (!lock.timedOut() || lock.fd() < 0))
         return false;
     QByteArray out;
     // A file whose last line lacks its line end gets one first.
@@ -209,7 +211,16 @@ bool UFunction::appendLocked(const QString& path, const QByteArray& bytes)
         if (::pread(lock.fd(), &last, 1, st.st_size - 1) == 1 && last != '\n')
             out.append("\r\n");
     }
-    out.append(bytes);
+    if (lock.locked()) {
+        out.append(bytes);
+    } else {
+        // The lock was held too long by another writer: the line is written
+        // anyway (appends stay whole) and says it was written without it.
+        QByteArray marked = bytes;
+        if (marked.endsWith("\r\n"))
+            marked.chop(2);
+        out.append(marked + kUnlockedMark + "\r\n");
+    }
     qsizetype done = 0;
     while (done < out.size()) {
         const ssize_t n = ::write(lock.fd(), out.constData() + done, size_t(out.size() - done));
@@ -229,7 +240,7 @@ void UFunction::Grava_Log(const QString& sql, const QString& usuario) const
         const QString logSetting = m_ctx.config().Log;
         if (logSetting == u"vazio")
             Cria_Diretorio(Dir_Aplicacao() + QStringLiteral("Log_Ulvex"));
-        appendLocked(logFilePath(logSetting), logLine(sql, usuario, QDateTime::currentDateTime()));
+        appendLocked(logFilePath(logSetting), logLine(sql, usuario, QDateTime::currentDateTime()), kLogLockTimeoutMs);
     } catch (...) {
         // The log never reports an error.
     }

@@ -52,10 +52,16 @@ public:
     // "UlvexLog.log", or Log_Ulvex/UlvexLog.Log beside the program for "vazio".
     static QString logFilePath(const QString& logSetting);
     // One log line as written: user, date, time and statement, Windows-1252,
-    // every line break CR LF.
+    // ended CR LF; line breaks inside are written \n and \r, a backslash \\.
     static QByteArray logLine(const QString& sql, const QString& usuario, const QDateTime& when);
-    // Appends bytes to a file under an advisory lock; false on any failure.
-    static bool appendLocked(const QString& path, const QByteArray& bytes);
+    // How long a log line waits for another writer's lock before it is
+    // written without it, marked with kUnlockedMark at its end.
+    static constexpr int kLogLockTimeoutMs = 1000;
+    static constexpr const char* kUnlockedMark = "   -- [gravada sem a trava do arquivo]";
+    // Appends bytes to a file under an advisory lock; when the lock is not
+    // had within the timeout, appends them anyway, marked. False on failure.
+    static bool appendLocked(const QString& path, const QByteArray& bytes,
+                             int lockTimeoutMs = kLogLockTimeoutMs);
 
 private:
     AppContext& m_ctx;

@@ -404,9 +404,9 @@ void TFrm_Cad_Cla::excluiPasta()
     const QString pasta = L_pasta->text();
     const QString codigo = L_Cod->text();
     if (!pasta.isEmpty()) {
-        // The child rows and the case go together or not at all.
-        sql::Database* db = m_dm->database();
-        bool ok = db && db->beginWrite().ok();
+        // The child rows and the case go together or not at all; the log
+        // lists the deletions only once they are committed.
+        bool ok = m_dm->iniciaTransacao().ok();
         if (ok) {
             static const char16_t* const filhas[] = {u"Clan_Fiscalização", u"Clan_Novas Denúncias",
                                                      u"Clan_Ofícios à DPF", u"Clan_Ofícios ao Reclamante"};
@@ -423,9 +423,9 @@ void TFrm_Cad_Cla::excluiPasta()
             if (ok)
                 ok = m_dm->Apaga_Registros(QString::fromLatin1(kTabela), QStringLiteral("Contador"), codigo);
             if (ok)
-                ok = db->commit().ok();
-            if (!ok && db->inTransaction())
-                db->rollback();
+                ok = m_dm->confirmaTransacao().ok();
+            if (!ok)
+                m_dm->desfazTransacao(QStringLiteral("exclusão da pasta %1").arg(pasta));
         }
         if (ok) {
             m_ctx.fn().Mensagem(QStringLiteral("Deletado Com Sucesso"));

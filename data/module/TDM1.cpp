@@ -304,9 +304,45 @@ void TDM1::mostra(const QString& sql) const
         m_ctx.fn().Mensagem(sql);
 }
 
-void TDM1::loga(const QString& sql) const
+void TDM1::loga(const QString& sql)
 {
+    if (m_db && m_db->inTransaction()) {
+        m_logPendente.append(sql);
+        return;
+    }
     m_ctx.fn().Grava_Log(sql, m_ctx.fn().Usuario_Atual());
+}
+
+sql::Status TDM1::iniciaTransacao()
+{
+    m_logPendente.clear();
+    if (!m_db)
+        return sql::Status::error(QStringLiteral("Sem conexão com o banco de dados."));
+    return m_db->beginWrite();
+}
+
+sql::Status TDM1::confirmaTransacao()
+{
+    if (!m_db)
+        return sql::Status::error(QStringLiteral("Sem conexão com o banco de dados."));
+    const sql::Status st = m_db->commit();
+    if (!st)
+        return st; // still open: the caller undoes it
+    const QStringList escritas = std::exchange(m_logPendente, {});
+    for (const QString& sql : escritas)
+        loga(sql);
+    return st;
+}
+
+void TDM1::desfazTransacao(const QString& descricao)
+{
+    if (m_db && m_db->inTransaction())
+        m_db->rollback();
+    const qsizetype n = std::exchange(m_logPendente, {}).size();
+    m_ctx.fn().Grava_Log(QStringLiteral("ROLLBACK -- desfeito: %1 (%2 instrução(ões) não gravada(s))")
+                             .arg(descricao)
+                             .arg(n),
+                         m_ctx.fn().Usuario_Atual());
 }
 
 void TDM1::erroPadrao(const sql::Status& status) const
@@ -351,8 +387,9 @@ bool TDM1::Executa_Sql(const QString& sqlText, bool abrir, bool log, qint64* lin
                             + QLatin1Char('\r')
                             + QStringLiteral("Contacte o Administrador do Banco de Dados"));
         // The engine's own text goes to the log only; the user read the message above.
-        loga(QStringLiteral("Erro!   ") + sqlText
-             + (st.detail().isEmpty() ? QString() : QStringLiteral("   -- ") + st.detail()));
+        m_ctx.fn().Grava_Log(QStringLiteral("Erro!   ") + sqlText
+                                 + (st.detail().isEmpty() ? QString() : QStringLiteral("   -- ") + st.detail()),
+                             m_ctx.fn().Usuario_Atual());
         return false;
     }
     if (log)

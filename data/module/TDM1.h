@@ -104,6 +104,13 @@ public:
     // Routines.
     // `linhas`, when given, receives the number of rows the statement changed.
     bool Executa_Sql(const QString& sql, bool abrir, bool log, qint64* linhas = nullptr);
+
+    // A write transaction of the routines above. Their statements reach the
+    // SQL log only when it commits; a rollback logs one line saying what was
+    // undone (`descricao`, e.g. "exclusão da pasta 8/2026").
+    sql::Status iniciaTransacao();
+    sql::Status confirmaTransacao();
+    void desfazTransacao(const QString& descricao);
     bool Apaga_Registros(const QString& tabela, const QString& campo, const QString& valor);
     QString Busca_Campo(const QString& tabela, const QString& campo, const QString& valor,
                         const QString& resultado);
@@ -181,7 +188,8 @@ private:
     void UlvexBeforeConnect();
     bool conectar();
     void mostra(const QString& sql) const;
-    void loga(const QString& sql) const;
+    // Logs a write; inside a transaction, keeps it until the commit.
+    void loga(const QString& sql);
     void erroPadrao(const sql::Status& status) const;
     // True when the status is fine; otherwise its error is shown as above.
     bool aberto(const sql::Status& status) const;
@@ -202,6 +210,7 @@ private:
     int m_tag = 0;
     QList<Dataset*> m_all;
     JanelaCadastro* m_janela = nullptr;
+    QStringList m_logPendente; // writes of the open transaction
 };
 
 } // namespace ulvex

@@ -1,13 +1,16 @@
 // Writes many log lines or settings values, to be run twice at once.
 //   appcore_writer log FOLDER/ COUNT USER
 //   appcore_writer store FILE COUNT PREFIX
+//   appcore_writer hold FILE SECONDS -     (takes the file's lock, says "travado", keeps it)
 
 #include "core/AppContext.h"
+#include "core/FileLock.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "core/SettingsStore.h"
 #include "core/UFunction.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 
@@ -31,6 +34,15 @@ int main(int argc, char** argv)
         ctx.config().Log = target;
         for (int i = 0; i < count; ++i)
             ctx.fn().Grava_Log(QStringLiteral("INSERT INTO T VALUES (%1)").arg(i), name);
+        return 0;
+    }
+    if (mode == u"hold") {
+        ulvex::FileLock lock(target, false, 60000);
+        if (!lock.locked())
+            return 1;
+        std::printf("travado\n");
+        std::fflush(stdout);
+        QThread::sleep(ulong(count));
         return 0;
     }
     if (mode == u"store") {

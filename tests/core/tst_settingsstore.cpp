@@ -13,7 +13,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using ulvex::SettingsStore;
@@ -257,20 +261,66 @@ private slots:
         QCOMPARE(left, (QStringList{QStringLiteral("ulvex.reg"), QStringLiteral("ulvex.reg.lock")}));
     }
 
+    // A folder the user may not write to: the write fails and the old file
+    // stays. The superuser (as CI runs) is not held back by permissions, so
+    // then the write is tried by a child process that dropped to "nobody".
     void readOnlyFolderKeepsOldFile()
     {
-        if (geteuid() == 0)
-            QSKIP("permissions do not hold back the superuser");
         const QString folder = m_dir.filePath(QStringLiteral("ro"));
         QVERIFY(QDir().mkpath(folder));
         SettingsStore store(folder + QStringLiteral("/ulvex.reg"));
         QVERIFY(store.writeText(kKey, QStringLiteral("Banco"), QStringLiteral("a")));
         const QByteArray before = readAll(store.path());
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        const bool written = store.writeText(kKey, QStringLiteral("Banco"), QStringLiteral("b"));
+        const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(folder, readOnly));
+        int written = -1;
+        if (geteuid() != 0) {
+            written = store.writeText(kKey, QStringLiteral("Banco"), QStringLiteral("b")) ? 1 : 0;
+        } else {
+            // The temporary folders above must let "nobody" through.
+            for (QString up = folder; up != QDir::tempPath() && up.size() > 1; up = QFileInfo(up).absolutePath())
+                ::chmod(QFile::encodeName(up).constData(), up == folder ? 0555 : 0755);
+            const struct passwd* nobody = ::getpwnam("nobody");
+            QVERIFY(nobody);
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                    ::_exit(3);
+                SettingsStore asNobody(folder + QStringLiteral("/ulvex.reg"));
+                ::_exit(asNobody.writeText(kKey, QStringLiteral("Banco"), QStringLiteral("b")) ? 1 : 0);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status));
+            written = WEXITSTATUS(status);
+            QVERIFY2(written != 3, "could not become nobody");
+        }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(!written);
+        QCOMPARE(written, 0);
         QCOMPARE(readAll(store.path()), before);
+    }
+
+    // A writer that keeps the store's lock (a hung workstation) makes a write
+    // fail after a while with a clear message, instead of waiting forever.
+    void lockHeldTooLong()
+    {
+        SettingsStore store(storePath());
+        QVERIFY(store.writeText(kKey, QStringLiteral("Banco"), QStringLiteral("a")));
+        QProcess holder;
+        holder.start(QStringLiteral(APPCORE_WRITER),
+                     {QStringLiteral("hold"), storePath() + QStringLiteral(".lock"), QStringLiteral("30"), QStringLiteral("-")});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine(), QByteArray("travado\n"));
+        const bool written = store.writeText(kKey, QStringLiteral("Banco"), QStringLiteral("b"));
+        holder.kill();
+        holder.waitForFinished();
+        QVERIFY(!written);
+        QVERIFY2(store.lastError().contains(QStringLiteral("está travado por outro programa")), qPrintable(store.lastError()));
+        QString banco;
+        QCOMPARE(store.readText(kKey, QStringLiteral("Banco"), &banco), Status::Ok);
+        QCOMPARE(banco, QStringLiteral("a"));
     }
 
     void unwritableLocation()

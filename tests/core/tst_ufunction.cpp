@@ -316,8 +316,16 @@ private slots:
                                << QByteArray("admin 05/03/2006 14:07:09 Delete * From Cidades\r\n");
         QTest::newRow("Windows-1252") << "Update X Set [Observação]='ção'" << "joão"
                                       << QByteArray("jo\xE3o 05/03/2006 14:07:09 Update X Set [Observa\xE7\xE3o]='\xE7\xE3o'\r\n");
+        // Line breaks and backslashes inside an entry are escaped: one entry, one line.
         QTest::newRow("multi-line") << "Select *\nFrom T\r\nWhere 1=1" << "u"
-                                    << QByteArray("u 05/03/2006 14:07:09 Select *\r\nFrom T\r\nWhere 1=1\r\n");
+                                    << QByteArray("u 05/03/2006 14:07:09 Select *\\nFrom T\\r\\nWhere 1=1\r\n");
+        QTest::newRow("forged entry in a value")
+            << "Update T Set Obs='x\r\nadmin 01/01/2006 10:00:00 Delete * From T'" << "ana"
+            << QByteArray("ana 05/03/2006 14:07:09 Update T Set Obs='x\\r\\nadmin 01/01/2006 10:00:00 Delete * From T'\r\n");
+        QTest::newRow("backslash") << "Select 7 \\ 2, 'c:\\n'" << "u"
+                                   << QByteArray("u 05/03/2006 14:07:09 Select 7 \\\\ 2, 'c:\\\\n'\r\n");
+        QTest::newRow("user name with a line break") << "x" << "a\nb"
+                                                     << QByteArray("a\\nb 05/03/2006 14:07:09 x\r\n");
         QTest::newRow("no user") << "x" << "" << QByteArray(" 05/03/2006 14:07:09 x\r\n");
     }
     void logLineFormat()
@@ -383,6 +391,32 @@ private slots:
         ctx.config().Log = m_dir.filePath(QStringLiteral("nao/existe/"));
         ctx.fn().Grava_Log(QStringLiteral("z"), QStringLiteral("u"));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("nao"))));
+        QVERIFY(dialogs.interactions().isEmpty());
+    }
+
+    // A writer that keeps the log's lock (a hung workstation) delays a line
+    // briefly; the line is then written all the same, marked.
+    void gravaLogLockHeldTooLong()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("held")) + u'/';
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("UlvexLog.log");
+        QVERIFY(writeFile(file, "velho\r\n"));
+        QProcess holder;
+        holder.start(QStringLiteral(APPCORE_WRITER), {QStringLiteral("hold"), file, QStringLiteral("30"), QStringLiteral("-")});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine(), QByteArray("travado\n"));
+        SettingsStore settings(m_dir.filePath(QStringLiteral("none.reg")));
+        ScriptedDialogService dialogs;
+        AppContext ctx(&settings, &dialogs);
+        ctx.config().Log = folder;
+        ctx.fn().Grava_Log(QStringLiteral("Delete * From Cidades"), QStringLiteral("admin"));
+        holder.kill();
+        holder.waitForFinished();
+        const QList<QByteArray> lines = readAll(file).split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[1].contains(" Delete * From Cidades") && lines[1].endsWith(QByteArray(UFunction::kUnlockedMark) + '\r'),
+                 lines[1].constData());
         QVERIFY(dialogs.interactions().isEmpty());
     }
 

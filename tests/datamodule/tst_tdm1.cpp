@@ -213,9 +213,10 @@ private slots:
         QTest::newRow("select opened")
             << "select * from [Municípios] order by CodCid" << true << true << true
             << "select * from [Municípios] order by CodCid";
-        QTest::newRow("failure is always logged")
+        // The engine's own text goes to the log only; the user reads the message.
+        QTest::newRow("failure is always logged, with the engine's text")
             << "UPDATE [Tabela Nenhuma] SET a = 1" << false << false << false
-            << "Erro!   UPDATE [Tabela Nenhuma] SET a = 1";
+            << "Erro!   UPDATE [Tabela Nenhuma] SET a = 1   -- no such table: Tabela Nenhuma";
     }
     void executaSql()
     {
@@ -278,6 +279,33 @@ private slots:
 
         QVERIFY(!dm().Apaga_Registros(QStringLiteral("Nenhuma"), QStringLiteral("CodCid"), QStringLiteral("1")));
         QCOMPARE(dialogs().messages(), QStringList{QStringLiteral("Ocorreu um erro na Tabela Nenhumado Ulvex")});
+    }
+
+    // Writes inside a transaction reach the log only when it commits; a
+    // rollback leaves one line saying what was undone, and none of its writes.
+    void transactionWritesAreLoggedAfterCommit()
+    {
+        const int antes = m_office->scalar(QStringLiteral("SELECT Count(*) FROM [Municípios]")).toInt();
+        QVERIFY(dm().iniciaTransacao());
+        QVERIFY(dm().Apaga_Registros(QStringLiteral("Municípios"), QStringLiteral("CodCid"), QStringLiteral("3")));
+        QVERIFY(dm().Apaga_Registros(QStringLiteral("Municípios"), QStringLiteral("CodCid"), QStringLiteral("4")));
+        QCOMPARE(m_office->logLines(), QStringList());
+        dm().desfazTransacao(QStringLiteral("exclusão da pasta 8/2026"));
+        QCOMPARE(m_office->scalar(QStringLiteral("SELECT Count(*) FROM [Municípios]")).toInt(), antes);
+        QStringList lines = m_office->logLines();
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(statementOf(lines.first()),
+                 QStringLiteral("ROLLBACK -- desfeito: exclusão da pasta 8/2026 (2 instrução(ões) não gravada(s))"));
+
+        m_office->clearLog();
+        QVERIFY(dm().iniciaTransacao());
+        QVERIFY(dm().Apaga_Registros(QStringLiteral("Municípios"), QStringLiteral("CodCid"), QStringLiteral("3")));
+        QCOMPARE(m_office->logLines(), QStringList());
+        QVERIFY(dm().confirmaTransacao());
+        lines = m_office->logLines();
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(statementOf(lines.first()), QStringLiteral("Delete * from [Municípios] Where CodCid= :pCampo "));
+        QCOMPARE(m_office->scalar(QStringLiteral("SELECT Count(*) FROM [Municípios]")).toInt(), antes - 1);
     }
 
     void buscaCampo_data()
