@@ -50,14 +50,26 @@ private:
     }
 
     // One number from the stock tool.
-    static qint64 number(const QString& db, const QString& query)
+    // One number from the stock tool; -1, and `counted` false, when the tool
+    // failed or printed no number.
+    static qint64 number(const QString& db, const QString& query, bool* counted = nullptr)
     {
+        if (counted)
+            *counted = false;
         const test::SqliteRun r = sqlite(db, query);
         if (!r.ok()) {
             qWarning() << r.err;
             return -1;
         }
-        return r.out.trimmed().toLongLong();
+        bool ok = false;
+        const qint64 n = r.out.trimmed().toLongLong(&ok);
+        if (!ok) {
+            qWarning() << "not a number:" << r.out;
+            return -1;
+        }
+        if (counted)
+            *counted = true;
+        return n;
     }
 
 private slots:
@@ -94,8 +106,9 @@ private slots:
         QCOMPARE(number(db, QStringLiteral("SELECT count(*) FROM \"Cadastro de Clandestinas\"")), qint64(cases));
         qint64 childRows = 0;
         for (const char* t : kChildTables) {
-            const qint64 n = number(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString::fromUtf8(t)));
-            QVERIFY(n >= 0);
+            bool counted = false;
+            const qint64 n = number(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString::fromUtf8(t)), &counted);
+            QVERIFY2(counted, t); // the table is there and the tool counted its rows
             if (qint64(cases) * children >= 7)
                 QVERIFY2(n > 0, t); // every kind of child row is present
             childRows += n;

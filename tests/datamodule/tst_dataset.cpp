@@ -21,8 +21,9 @@ private:
 
     void makeTable(int rows)
     {
-        QVERIFY(db().execute(QStringLiteral("DROP TABLE IF EXISTS [Teste]"))
-                || true);
+        if (db().catalog().table(QStringLiteral("Teste")))
+            QVERIFY(db().execute(QStringLiteral("DROP TABLE [Teste]")));
+        QVERIFY(!db().catalog().table(QStringLiteral("Teste")));
         QVERIFY2(db().execute(QStringLiteral(
                      "CREATE TABLE [Teste] ([Código] COUNTER, Nome TEXT(20), Valor INTEGER, "
                      "Data DATETIME, Ativo YESNO, Obs MEMO)")),
