@@ -34,7 +34,7 @@ int main()
         {"just over the term limit", QStringLiteral("SELECT 1") + QStringLiteral("+1").repeated(kMaxStatementTerms / 2 + 1)},
         {"99 nested parentheses",
          QStringLiteral("SELECT ") + QStringLiteral("(").repeated(99) + QStringLiteral("1") + QStringLiteral(")").repeated(99)},
-        {"at the term limit, runs",
+        {"at the term limit (a flat chain: the engine's depth)",
          QStringLiteral("SELECT 1") + QStringLiteral("+1").repeated(kMaxStatementTerms / 2 - 10) + QStringLiteral(" AS v")},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include "app/shell/TFormPrin.h"
 #include "app/shell/TFrm_Splash.h"
 #include "data/core/Office.h"
+#include "data/core/ReplaceFiles.h"
 #include "sqlengine/Database.h"
 
 #include <QApplication>
@@ -17,6 +18,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ulvex;
 
@@ -129,6 +133,43 @@ private slots:
         QVERIFY(second.mainDatabase());
         QCOMPARE(second.mainDatabase()->path(), banco);
         QVERIFY(again.messages().isEmpty());
+    }
+
+    // A replacement of the office's files cut short (a kill in a child
+    // process, after the new main database was put in place) is finished
+    // before the program opens them, and the user is told.
+    void startFinishesAnInterruptedReplacement()
+    {
+        const QString main = makeOffice();
+        const QString users = dir->filePath(QStringLiteral("usuarios.db"));
+        for (const QString& f : {main, users}) {
+            QVERIFY(QFile::copy(f, f + QStringLiteral(".novo")));
+            QCOMPARE(sqlite3(f + QStringLiteral(".novo"), QStringLiteral("CREATE TABLE Nova (x); SELECT 'ok';")),
+                     QStringLiteral("ok"));
+        }
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            qputenv("ULVEX_TEST_REPLACE_STOP", "3");
+            replaceFiles({{main, main + QStringLiteral(".novo")}, {users, users + QStringLiteral(".novo")}});
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 86);
+        QVERIFY(QFile::exists(replacementMarker(main)));
+
+        ScriptedDialogService dialogs;
+        Startup startup(&dialogs);
+        startup.setShowSplash(false);
+        startup.start({QStringLiteral("ulvex")});
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().first().contains(QStringLiteral("foi concluída")), qPrintable(dialogs.messages().first()));
+        QVERIFY(startup.mainDatabase());
+        QVERIFY(!QFile::exists(replacementMarker(main)));
+        for (const QString& f : {main, users})
+            QCOMPARE(sqlite3(f, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'Nova'")), QStringLiteral("1"));
     }
 
     void connectionFailure_data()
