@@ -85,11 +85,12 @@ sql::Status TUCADOConn::ExecuteStatement(const QString& statement)
     if (!m_db)
         return notConnected();
     const sql::Status s = m_db->execute(statement);
-    if (!s && s.message().contains(QLatin1String("readonly"), Qt::CaseInsensitive))
+    // The engine's own text (the detail) tells a read-only file.
+    if (!s && s.detail().contains(QLatin1String("readonly"), Qt::CaseInsensitive))
         return sql::Status::error(
             QStringLiteral("A base de usuários \"%1\" não pode ser alterada (somente leitura): %2")
                 .arg(m_path, s.message()),
-            s.statement());
+            s.statement(), s.detail());
     return s;
 }
 

@@ -79,7 +79,7 @@ void removeDatabase(const QString& path)
 // as a kill or a power cut would.
 void step(int n)
 {
-    static const int stopAt = qEnvironmentVariableIntValue("ULVEX_TEST_REPLACE_STOP");
+    const int stopAt = qEnvironmentVariableIntValue("ULVEX_TEST_REPLACE_STOP");
     if (stopAt == n)
         ::_exit(86);
 }
