@@ -62,6 +62,7 @@ CommandTable buildCommands()
     addSettingsCommands(table);
     addUserCommands(table);
     addLogCommands(table);
+    addBackupCommands(table);
     addBarcodeCommands(table);
     addReportCommands(table);
     addLabelCommands(table);

@@ -93,6 +93,7 @@ void addSqlCommands(CommandTable& table);
 void addSettingsCommands(CommandTable& table);
 void addUserCommands(CommandTable& table);
 void addLogCommands(CommandTable& table);
+void addBackupCommands(CommandTable& table);
 void addBarcodeCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
 void addLabelCommands(CommandTable& table);

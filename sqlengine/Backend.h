@@ -37,6 +37,13 @@ public:
     virtual Status commit() = 0;
     virtual Status rollback() = 0;
     virtual bool inTransaction() const = 0;
+
+    // A copy of the whole database into the new file `target` (see
+    // Database::backupTo). Engines without a file copy say so.
+    virtual Status backupTo(const QString& target, const BackupProgress& progress,
+                            const std::function<Status()>& atSnapshot, bool* snapshotHeld);
+    // The engine's own check of the database's structure.
+    virtual Status integrityCheck(QStringList* problems);
 };
 
 // Opens a SQLite database file.

@@ -299,6 +299,33 @@ bool Database::inTransaction() const
     return m_backend->inTransaction();
 }
 
+Status Database::backupTo(const QString& target, const BackupProgress& progress,
+                          const std::function<Status()>& atSnapshot, bool* snapshotHeld)
+{
+    bool held = false;
+    const Status s = m_backend->backupTo(target, progress, atSnapshot, &held);
+    if (snapshotHeld)
+        *snapshotHeld = held;
+    return s;
+}
+
+Status Database::integrityCheck(QStringList* problems)
+{
+    return m_backend->integrityCheck(problems);
+}
+
+Status Backend::backupTo(const QString&, const BackupProgress&, const std::function<Status()>&, bool* snapshotHeld)
+{
+    *snapshotHeld = false;
+    return Status::error(QStringLiteral("Este banco de dados não permite cópia de arquivo."));
+}
+
+Status Backend::integrityCheck(QStringList* problems)
+{
+    problems->clear();
+    return Status::error(QStringLiteral("Este banco de dados não tem verificação de integridade."));
+}
+
 // ---------------------------------------------------------------- transaction
 
 WriteTransaction::WriteTransaction(Database& db) : m_db(db), m_status(db.beginWrite())

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace ulvex::sql {
@@ -152,6 +153,9 @@ struct OpenOptions {
 class Backend;
 struct Translation;
 
+// Pages (or units) copied so far, and in all.
+using BackupProgress = std::function<void(qint64 done, qint64 total)>;
+
 class Database {
 public:
     ~Database();
@@ -190,6 +194,17 @@ public:
     Status commit();
     Status rollback();
     bool inTransaction() const;
+
+    // A consistent copy of the whole database into the new file `target`,
+    // taken while other connections go on writing. When the engine can hold
+    // one snapshot for the whole copy (SQLite in WAL mode), `atSnapshot` runs
+    // on this connection inside that snapshot (to count its rows, say) and
+    // `snapshotHeld` is set; writers elsewhere are not kept waiting. Otherwise
+    // the copy goes in short steps, restarting when the file changes under it.
+    Status backupTo(const QString& target, const BackupProgress& progress = {},
+                    const std::function<Status()>& atSnapshot = {}, bool* snapshotHeld = nullptr);
+    // The engine's own check; `problems` is empty when the database is sound.
+    Status integrityCheck(QStringList* problems);
 
 private:
     explicit Database(std::unique_ptr<Backend> backend);

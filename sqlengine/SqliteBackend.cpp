@@ -7,6 +7,9 @@
 #include "sqlengine/Values.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -1098,6 +1101,100 @@ public:
     Status commit() override { return run("COMMIT"); }
     Status rollback() override { return run("ROLLBACK"); }
     bool inTransaction() const override { return sqlite3_get_autocommit(m_conn->db) == 0; }
+
+    Status backupTo(const QString& target, const BackupProgress& progress,
+                    const std::function<Status()>& atSnapshot, bool* snapshotHeld) override
+    {
+        *snapshotHeld = false;
+        m_conn->releaseReaders();
+        if (QFileInfo::exists(target))
+            return Status::error(QStringLiteral("O arquivo %1 já existe.").arg(target));
+        sqlite3* dest = nullptr;
+        int rc = sqlite3_open_v2(target.toUtf8().constData(), &dest,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString msg = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close_v2(dest);
+            return Status::error(QStringLiteral("Não foi possível criar a cópia %1: %2.").arg(target, msg));
+        }
+        // In WAL mode one read transaction holds a snapshot for the whole
+        // copy while writers elsewhere go on; otherwise short steps, so a
+        // writer waits at most one step (a change restarts the copy).
+        const bool snapshot = m_conn->wal && !inTransaction();
+        Status result;
+        if (snapshot) {
+            result = run("BEGIN");
+            if (result)
+                result = run("SELECT count(*) FROM sqlite_schema");
+            if (result && atSnapshot) {
+                *snapshotHeld = true;
+                result = atSnapshot();
+            }
+        }
+        sqlite3_backup* backup = result ? sqlite3_backup_init(dest, "main", m_conn->db, "main") : nullptr;
+        if (result && !backup)
+            result = Status::error(QString::fromUtf8(sqlite3_errmsg(dest)));
+        if (backup) {
+            const int pagesPerStep = snapshot ? 1024 : 128;
+            QElapsedTimer busyFor;
+            busyFor.start();
+            for (;;) {
+                rc = sqlite3_backup_step(backup, pagesPerStep);
+                const int total = sqlite3_backup_pagecount(backup);
+                if (progress)
+                    progress(total - sqlite3_backup_remaining(backup), total);
+                if (rc == SQLITE_DONE)
+                    break;
+                if (rc == SQLITE_OK) {
+                    busyFor.restart();
+                    if (!snapshot)
+                        QThread::msleep(5);
+                    continue;
+                }
+                if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
+                    if (busyFor.elapsed() < 60000) {
+                        QThread::msleep(20);
+                        continue;
+                    }
+                }
+                break;
+            }
+            rc = sqlite3_backup_finish(backup);
+            if (rc != SQLITE_OK)
+                result = Status::error(QStringLiteral("A cópia de %1 falhou: %2.")
+                                           .arg(m_conn->path, QString::fromUtf8(sqlite3_errmsg(dest))));
+        }
+        if (snapshot)
+            run("COMMIT");
+        // The copy stands alone in one file (no write-ahead log beside it).
+        if (result && sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            result = Status::error(QString::fromUtf8(sqlite3_errmsg(dest)));
+        sqlite3_close_v2(dest);
+        if (!result) {
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(target + QLatin1String(suffix));
+        }
+        return result;
+    }
+
+    Status integrityCheck(QStringList* problems) override
+    {
+        problems->clear();
+        m_conn->releaseReaders();
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(m_conn->db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            return Status::error(m_conn->errorText(rc));
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            if (line != QLatin1String("ok"))
+                problems->append(line);
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            return Status::error(m_conn->errorText(rc));
+        return {};
+    }
 
 private:
     Status run(const char* sql)

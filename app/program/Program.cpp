@@ -7,6 +7,8 @@
 #include "app/shell/Startup.h"
 #include "app/shell/TFormPrin.h"
 #include "core/AppContext.h"
+#include "core/DialogService.h"
+#include "data/backup/AutoBackup.h"
 #include "core/UFunction.h"
 #include "data/module/TDM1.h"
 #include "exchange/filecopy/TForm_Copy_Arq.h"
@@ -34,6 +36,44 @@ void assembleProgram(Startup& startup)
     instalarCadastro(startup);
     installAccessLayer(startup);
     instalarFuncionarios(startup);
+    installAutoBackup(startup);
+}
+
+void startAutoBackup(TFormPrin& prin)
+{
+    AppContext& ctx = prin.context();
+    const QString chave = QString::fromLatin1(kChave);
+    const QString folder = ctx.fn().Ler_Registro(chave, QStringLiteral("BackupPasta")).trimmed();
+    if (folder.isEmpty() || folder == QLatin1String("vazio"))
+        return;
+    const QString main = ctx.config().Banco.trimmed();
+    const QString users = ctx.config().CUser.trimmed();
+    if (!backup::AutoBackup::due(folder))
+        return;
+    auto* job = new backup::AutoBackup(&prin);
+    QObject::connect(job, &backup::AutoBackup::progress, &prin, [&prin](int percent) {
+        prin.setStatusText(3, QStringLiteral("Cópia: %1%").arg(percent));
+    });
+    QObject::connect(job, &backup::AutoBackup::finished, &prin, [&prin, &ctx](bool ok, const QString& detail) {
+        prin.setStatusText(3, ok ? QStringLiteral("Cópia feita") : QStringLiteral("Cópia falhou"));
+        if (!ok)
+            ctx.dialogs().message(&prin, QStringLiteral("Ulvex"),
+                                  QStringLiteral("A cópia de segurança automática falhou:\r") + detail,
+                                  DialogService::Icon::Warning);
+    });
+    prin.setStatusText(3, QStringLiteral("Cópia: 0%"));
+    job->start(main, users, folder);
+}
+
+void installAutoBackup(Startup& startup)
+{
+    Startup::Hooks& hooks = startup.hooks();
+    const auto before = hooks.mainWindowCreated;
+    hooks.mainWindowCreated = [before](Startup& s, TFormPrin& prin) {
+        if (before)
+            before(s, prin);
+        startAutoBackup(prin);
+    };
 }
 
 void bindMenuCommands(TFormPrin& prin)

@@ -23,6 +23,12 @@ void bindMenuCommands(TFormPrin& formPrin);
 // layer exist; it stays for the run and its menu command shows it.
 void instalarFuncionarios(Startup& startup);
 
+// The automatic backup at start: when the setting `BackupPasta` names a folder
+// and its newest backup is older than a day, one is taken in the background,
+// with its progress in the main window's status bar.
+void installAutoBackup(Startup& startup);
+void startAutoBackup(TFormPrin& formPrin);
+
 // Puts the main window under the access layer: the core on the main
 // window's users connection, the login when the window is first shown, the
 // status bar after each login, "Fazer Logoff", the main menu and the

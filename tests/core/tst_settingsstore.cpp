@@ -512,8 +512,11 @@ private slots:
         QCOMPARE(t, QStringLiteral("0"));
         QCOMPARE(store.readText(kKey, QStringLiteral("PesquisaExata"), &t), Status::Ok);
         QCOMPARE(t, QStringLiteral("0"));
+        // No made-up update address: the update window asks for one.
         QCOMPARE(store.readText(kKey, QStringLiteral("URL"), &t), Status::Ok);
-        QVERIFY(!t.isEmpty());
+        QVERIFY(t.isEmpty());
+        QCOMPARE(store.readText(kKey, QStringLiteral("BackupPasta"), &t), Status::Ok);
+        QVERIFY(t.isEmpty());
         const QList<std::pair<const char*, int>> ints = {
             {"DM_Mostra_SQL", 0}, {"DM_Grava_Arq_SQL", 0}, {"RelCol", 0}, {"RelCor", 1},
             {"EncryptKey", 1979}, {"Painel_Prin", 12104799}, {"FormPrin_Painel_Prin", 101},
