@@ -1184,7 +1184,7 @@ public:
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(m_conn->db, "PRAGMA integrity_check", -1, &stmt, nullptr);
         if (rc != SQLITE_OK)
-            return Status::error(m_conn->errorText(rc));
+            return m_conn->failure(rc);
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
             if (line != QLatin1String("ok"))
@@ -1192,7 +1192,7 @@ public:
         }
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
-            return Status::error(m_conn->errorText(rc));
+            return m_conn->failure(rc);
         return {};
     }
 

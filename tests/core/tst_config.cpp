@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(c.Img, QStringLiteral("vazio"));
         QCOMPARE(c.Pesquisa, QStringLiteral("0"));
         QCOMPARE(c.PesquisaExata, QStringLiteral("0"));
-        QVERIFY(!c.URL.isEmpty());
+        QVERIFY(c.URL.isEmpty()); // no update address until the office sets one
         QCOMPARE(c.DM_Mostra_SQL, 0);
         QCOMPARE(c.DM_Grava_Arq_SQL, 0);
         QCOMPARE(c.RelCol, 0);
