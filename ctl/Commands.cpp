@@ -67,6 +67,7 @@ CommandTable buildCommands()
     addReportCommands(table);
     addLabelCommands(table);
     addImportCommands(table);
+    addExportCommands(table);
     addHelpCommands(table);
     return table;
 }

@@ -98,5 +98,6 @@ void addBarcodeCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
 void addLabelCommands(CommandTable& table);
 void addImportCommands(CommandTable& table);
+void addExportCommands(CommandTable& table);
 
 } // namespace ulvex::ctl

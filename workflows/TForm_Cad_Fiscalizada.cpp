@@ -746,6 +746,26 @@ void TForm_Cad_Fiscalizada::BtnExpExcelClick()
     BtnExpExcel->setText(QStringLiteral("Exportar para Excel"));
 }
 
+sheet::ExportResult TForm_Cad_Fiscalizada::exportaLista(Dataset* ds, const QString& arquivo,
+                                                        const std::function<bool(qint64)>& progresso)
+{
+    // The rows are read through the dataset's page cache, one after the
+    // other: the list is never held whole.
+    const qint64 total = ds->isOpen() ? ds->recordCount() : 0;
+    const QStringList colunas = ds->fieldNames();
+    qint64 linha = 0;
+    sheet::FunctionRowSource linhas([&](QVariantList* row, QString*) {
+        if (linha >= total)
+            return false;
+        row->clear();
+        for (int c = 0; c < colunas.size(); ++c)
+            row->append(ds->valueAt(linha, c));
+        ++linha;
+        return true;
+    });
+    return sheet::exportRows(arquivo, colunas, linhas, progresso);
+}
+
 void TForm_Cad_Fiscalizada::exporta(const QString& arquivo)
 {
     Dataset* ds = dataset();
@@ -766,18 +786,7 @@ void TForm_Cad_Fiscalizada::exporta(const QString& arquivo)
     PBExporta->setValue(0);
     PBExporta->show();
 
-    const QStringList colunas = ds->fieldNames();
-    qint64 linha = 0;
-    sheet::FunctionRowSource linhas([&](QVariantList* row, QString*) {
-        if (linha >= total)
-            return false;
-        row->clear();
-        for (int c = 0; c < colunas.size(); ++c)
-            row->append(ds->valueAt(linha, c));
-        ++linha;
-        return true;
-    });
-    const sheet::ExportResult r = sheet::exportRows(arquivo, colunas, linhas, [this](qint64 feitas) {
+    const sheet::ExportResult r = exportaLista(ds, arquivo, [this](qint64 feitas) {
         PBExporta->setValue(int(qMin<qint64>(feitas, INT_MAX)));
         QApplication::processEvents();
         return !m_cancelarExportacao;

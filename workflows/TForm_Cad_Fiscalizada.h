@@ -16,6 +16,7 @@
 //   TForm_Cad_Fiscalizada.cpp         years, sorting, editing, lookups, export
 
 #include "dataui/recordwindow/RecordWindow.h"
+#include "formats/export/SheetExport.h"
 
 #include <QString>
 #include <QStringList>
@@ -172,6 +173,11 @@ public:
     // The export of the list as loaded, to the file asked for.
     void BtnExpExcelClick();
     bool exportando() const { return m_exportando; }
+    // Writes the rows of a dataset as loaded (a header row of its field
+    // names, then one row per record) to a spreadsheet file; `progresso` as
+    // for sheet::exportRows. The window's export and the benchmark run this.
+    static sheet::ExportResult exportaLista(Dataset* ds, const QString& arquivo,
+                                            const std::function<bool(qint64)>& progresso);
     // The file an answer of the name box names: the program's folder + the
     // name + ".xls", unless it is a full path or already ends in .xls or .xlsx.
     static QString arquivoDaResposta(const QString& resposta, bool doDialogo);

@@ -3,6 +3,7 @@
 #include "formats/sheet/SheetCells.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
@@ -44,13 +45,6 @@ void u64(QByteArray& b, quint64 v)
         b.append(char((v >> (8 * i)) & 0xFF));
 }
 
-void f64(QByteArray& b, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    u64(b, bits);
-}
-
 void put32(QByteArray& b, qsizetype at, quint32 v)
 {
     for (int i = 0; i < 4; ++i)
@@ -78,12 +72,18 @@ void characters(QByteArray& b, const QString& s, bool wideChars, qsizetype from 
 {
     if (count < 0)
         count = s.size() - from;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (wideChars)
-            u16(b, c);
-        else
-            u8(b, quint8(c));
+    const qsizetype at = b.size();
+    b.resize(at + count * (wideChars ? 2 : 1));
+    char* out = b.data() + at;
+    const char16_t* in = reinterpret_cast<const char16_t*>(s.utf16()) + from;
+    if (wideChars) {
+        for (qsizetype i = 0; i < count; ++i) {
+            *out++ = char(in[i] & 0xFF);
+            *out++ = char(in[i] >> 8);
+        }
+    } else {
+        for (qsizetype i = 0; i < count; ++i)
+            *out++ = char(in[i]);
     }
 }
 
@@ -515,16 +515,20 @@ bool XlsWriter::Private::row(const QVariantList& values)
         if (s.widths.size() <= c)
             s.widths.resize(c + 1);
         s.widths[c] = qMax(s.widths[c], sheet::shownWidth(cell));
-        QByteArray b;
-        u16(b, rw);
-        u16(b, quint16(c));
+        // Cell records: type, length, row, column, format, value.
+        uchar r[18];
+        auto put16 = [&r](int at, quint16 v) { qToLittleEndian<quint16>(v, r + at); };
+        put16(4, rw);
+        put16(6, quint16(c));
         if (cell.kind == CellKind::Text) {
             quint32 index = 0;
             if (!sstString(cell.text, &index))
                 return false;
-            u16(b, kXfDefault);
-            u32(b, index);
-            record(blockCells, rLABELSST, b);
+            put16(0, rLABELSST);
+            put16(2, 10);
+            put16(8, kXfDefault);
+            qToLittleEndian<quint32>(index, r + 10);
+            blockCells.append(reinterpret_cast<const char*>(r), 14);
             continue;
         }
         quint16 format = kXfDefault;
@@ -534,15 +538,21 @@ bool XlsWriter::Private::row(const QVariantList& values)
             format = kXfDateTime;
         else if (cell.kind == CellKind::Time)
             format = kXfTime;
-        u16(b, format);
+        put16(8, format);
         const double n = cell.number;
         if (n == std::floor(n) && n >= -(1 << 29) && n < (1 << 29)) {
             // A small whole number fits the short form.
-            u32(b, (quint32(qint32(n)) << 2) | 0x2);
-            record(blockCells, rRK, b);
+            put16(0, rRK);
+            put16(2, 10);
+            qToLittleEndian<quint32>((quint32(qint32(n)) << 2) | 0x2, r + 10);
+            blockCells.append(reinterpret_cast<const char*>(r), 14);
         } else {
-            f64(b, n);
-            record(blockCells, rNUMBER, b);
+            put16(0, rNUMBER);
+            put16(2, 14);
+            quint64 bits;
+            std::memcpy(&bits, &n, sizeof bits);
+            qToLittleEndian<quint64>(bits, r + 10);
+            blockCells.append(reinterpret_cast<const char*>(r), 18);
         }
     }
     if (first >= 0) {
