@@ -4,6 +4,8 @@
 
 #include "workflows/TForm_Cad_Fiscalizada.h"
 
+#include "workflows/Campos.h"
+
 #include "access/core/UserControl.h"
 #include "data/module/TDM1.h"
 #include "dataui/dataaware/DBControls.h"
@@ -111,18 +113,8 @@ TForm_Cad_Fiscalizada::TForm_Cad_Fiscalizada(AppContext& ctx, QWidget* parent) :
     criaPaginaExcel();
 
     // The navigation group: "Pas&ta" after "Localizar", "Im&primir" after "Refreh".
-    auto* nav = static_cast<QHBoxLayout*>(GB_Nav->layout());
-    BitBtn2 = new QPushButton(QStringLiteral("Pas&ta"), GB_Nav);
-    BitBtn1 = new QPushButton(QStringLiteral("Im&primir"), GB_Nav);
-    for (QPushButton* b : {BitBtn2, BitBtn1}) {
-        b->setObjectName(b == BitBtn2 ? QStringLiteral("BitBtn2") : QStringLiteral("BitBtn1"));
-        b->setAutoDefault(false);
-        b->setFixedWidth(B_Ins->width());
-    }
-    nav->insertWidget(nav->indexOf(B_Loc) + 1, BitBtn2);
-    nav->insertWidget(nav->indexOf(BtnRefreh) + 1, BitBtn1);
-    GB_Nav->setFixedSize(GB_Nav->sizeHint());
-    Painel_Nav->setFixedHeight(GB_Nav->height() + 8);
+    BitBtn2 = botaoNavegacao(*this, "BitBtn2", QStringLiteral("Pas&ta"), B_Loc);
+    BitBtn1 = botaoNavegacao(*this, "BitBtn1", QStringLiteral("Im&primir"), BtnRefreh);
 
     connect(BitBtn2, &QPushButton::clicked, this, &TForm_Cad_Fiscalizada::BitBtn2Click);
     connect(CBAno, &QComboBox::currentIndexChanged, this, [this](int indice) {
@@ -148,13 +140,7 @@ TForm_Cad_Fiscalizada::TForm_Cad_Fiscalizada(AppContext& ctx, QWidget* parent) :
 
     // The panels carry the main window's colour popup; entering a group
     // tells the popup which panel it recolours.
-    if (auto* pm1 = ctx.window<QMenu>(QStringLiteral("PM1"))) {
-        for (QWidget* painel : {Painel_Dados, Painel_Nav, Painel_Conf}) {
-            painel->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(painel, &QWidget::customContextMenuRequested, this,
-                    [painel, pm1](const QPoint& pos) { pm1->popup(painel->mapToGlobal(pos)); });
-        }
-    }
+    compartilhaPM1(ctx, {Painel_Dados, Painel_Nav, Painel_Conf});
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
         if (!agora || agora->window() != this)
             return;

@@ -2,6 +2,8 @@
 
 #include "workflows/TForm_Cad_Fiscalizada.h"
 
+#include "workflows/Campos.h"
+
 #include "data/module/TDM1.h"
 #include "dataui/dataaware/DBControls.h"
 #include "dataui/dataaware/DBGrid.h"
@@ -142,9 +144,7 @@ void TForm_Cad_Fiscalizada::criaPaginaDados()
     DBText1->setFont(negrito);
     DBText1->setFocusPolicy(Qt::NoFocus);
     DBText1->setMaximumWidth(80);
-    Data = new QDateEdit(QDate::currentDate());
-    Data->setObjectName(QStringLiteral("Data"));
-    Data->setCalendarPopup(true);
+    Data = seletorData(nullptr, "Data");
     Data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DBEdit2 = campo("DBEdit2", ds, QStringLiteral("Data"));
     DBEdit2->setParent(GB_Dados);
@@ -276,8 +276,7 @@ void TForm_Cad_Fiscalizada::criaPaginaDados()
                                    DBEdit6, DBEdit7, DBEdit8,    DBEdit9,  Obs,      DBEdit10, DBGFunc,
                                    CB_Tipo, DBEdit1, DBEdit11,   DBEdit14, DBEdit15, DBEdit16, DBEdit18,
                                    DBEdit19, DBEFiscalA, DBEFiscalB};
-    for (int i = 0; i + 1 < ordem.size(); ++i)
-        setTabOrder(ordem[i], ordem[i + 1]);
+    ordemDeTabulacao(ordem);
     setFirstField(DBEDenuncia);
 }
 
