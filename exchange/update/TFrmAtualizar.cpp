@@ -6,7 +6,7 @@
 #include "core/Config.h"
 #include "core/DialogService.h"
 #include "core/UFunction.h"
-#include "formats/zip/ZipReader.h"
+#include "formats/zip/ZipArchive.h"
 #include "widgets/PictureBox.h"
 
 #include <QApplication>
@@ -301,18 +301,24 @@ bool TFrmAtualizar::install(const QString& archive, QString* error)
     const QString name = QFileInfo(m_programFile).fileName();
     const QString newProgram = tempFolder() + name;
     {
-        zip::ZipReader zip(archive);
+        zip::ZipArchive::Error e = zip::ZipArchive::Error::None;
+        const auto zip = zip::ZipArchive::open(archive, &e, true);
         QString entry;
-        for (const QString& e : zip.entries()) {
-            if (QFileInfo(e).fileName() == name) {
-                entry = e;
-                break;
+        if (zip) {
+            for (const QString& n : zip->entryNames()) {
+                if (QFileInfo(n).fileName() == name) {
+                    entry = n;
+                    break;
+                }
             }
         }
-        if (!zip.isOpen() || entry.isEmpty() || !zip.extract(entry, newProgram)) {
+        QString why;
+        if (!zip)
+            why = zip::ZipArchive::describe(e, archive);
+        if (!zip || entry.isEmpty() || !zip->extract(entry, newProgram, &e, &why)) {
             QFile::remove(newProgram);
-            if (!zip.error().isEmpty())
-                *error = zip.error();
+            if (!why.isEmpty())
+                *error = why;
         } else {
             QFile::setPermissions(newProgram, QFile::permissions(newProgram) | QFileDevice::ExeOwner
                                                   | QFileDevice::ExeGroup | QFileDevice::ExeOther);

@@ -2,13 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <zip.h>
+
+#include <vector>
 
 namespace ulvex::zip {
 
 struct ZipArchive::Private {
     zip_t* archive = nullptr;
+    QString path;    // the file; empty for an archive in memory
     QByteArray data; // the bytes of an archive in memory; zip reads them in place
     ~Private()
     {
@@ -48,7 +52,7 @@ ZipArchive::ZipArchive(std::unique_ptr<Private> p) : d(std::move(p)) {}
 
 ZipArchive::~ZipArchive() = default;
 
-std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path, Error* error)
+std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path, Error* error, bool strict)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -60,7 +64,7 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path, Error* error)
         return nullptr;
     }
     int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | (strict ? ZIP_CHECKCONS : 0), &code);
     if (!z) {
         Error e = errorOf(code);
         // A file that starts as a zip but has no directory was cut short.
@@ -72,6 +76,7 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path, Error* error)
     }
     auto p = std::make_unique<Private>();
     p->archive = z;
+    p->path = path;
     set(error, Error::None);
     return std::unique_ptr<ZipArchive>(new ZipArchive(std::move(p)));
 }
@@ -111,9 +116,12 @@ QStringList ZipArchive::entryNames() const
     QStringList names;
     const zip_int64_t n = zip_get_num_entries(d->archive, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* name = zip_get_name(d->archive, zip_uint64_t(i), 0);
-        if (name)
-            names.append(QString::fromUtf8(name));
+        const char* name = zip_get_name(d->archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!name)
+            continue;
+        const QString s = QString::fromUtf8(name);
+        if (!s.endsWith(QLatin1Char('/')))
+            names.append(s);
     }
     return names;
 }
@@ -123,9 +131,8 @@ bool ZipArchive::contains(const QString& name) const
     return zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
-bool ZipArchive::read(const QString& name, QByteArray* out, Error* error, qint64 maxSize) const
+bool ZipArchive::read(const QString& name, const Sink& sink, Error* error, qint64 maxSize) const
 {
-    out->clear();
     const zip_int64_t index = zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0) {
         set(error, Error::NoEntry);
@@ -149,44 +156,120 @@ bool ZipArchive::read(const QString& name, QByteArray* out, Error* error, qint64
         return false;
     }
     // The declared size may lie: read in steps and stop at the bound.
-    const qint64 step = 1 << 16;
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > 0)
-        out->reserve(qsizetype(st.size));
+    std::vector<char> buffer(std::size_t(1) << 16);
+    qint64 total = 0;
     bool ok = true;
     Error why = Error::None;
     for (;;) {
-        const qsizetype at = out->size();
-        if (at + step > maxSize + step) {
-            ok = false;
-            why = Error::TooLarge;
-            break;
-        }
-        out->resize(at + step);
-        const zip_int64_t got = zip_fread(f, out->data() + at, zip_uint64_t(step));
+        const zip_int64_t got = zip_fread(f, buffer.data(), zip_uint64_t(buffer.size()));
         if (got < 0) {
             ok = false;
             why = Error::Damaged;
-            out->resize(at);
-            break;
-        }
-        out->resize(at + got);
-        if (out->size() > maxSize) {
-            ok = false;
-            why = Error::TooLarge;
             break;
         }
         if (got == 0)
             break;
+        total += got;
+        if (total > maxSize) {
+            ok = false;
+            why = Error::TooLarge;
+            break;
+        }
+        if (!sink(buffer.data(), qsizetype(got))) {
+            ok = false;
+            break;
+        }
     }
     // A wrong checksum shows when the entry is closed.
     if (zip_fclose(f) != 0 && ok) {
         ok = false;
         why = Error::Damaged;
     }
-    if (!ok)
-        out->clear();
     set(error, why);
     return ok;
+}
+
+bool ZipArchive::read(const QString& name, QByteArray* out, Error* error, qint64 maxSize) const
+{
+    out->clear();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const QByteArray key = name.toUtf8();
+    if (zip_stat(d->archive, key.constData(), ZIP_FL_NOCASE, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+        && st.size > 0 && st.size <= zip_uint64_t(maxSize))
+        out->reserve(qsizetype(st.size));
+    const bool ok = read(
+        name,
+        [out](const char* data, qsizetype size) {
+            out->append(data, size);
+            return true;
+        },
+        error, maxSize);
+    if (!ok)
+        out->clear();
+    return ok;
+}
+
+bool ZipArchive::extract(const QString& name, const QString& destination, Error* error, QString* message,
+                         qint64 maxSize) const
+{
+    const QString archive = d->path;
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly)) {
+        set(error, Error::WriteFailed);
+        if (message)
+            *message = QStringLiteral("Não foi possível gravar \"%1\": %2").arg(destination, out.errorString());
+        return false;
+    }
+    bool written = true;
+    Error e = Error::None;
+    const bool ok = read(
+        name,
+        [&](const char* data, qsizetype size) {
+            written = out.write(data, size) == size;
+            return written;
+        },
+        &e, maxSize);
+    if (ok && out.commit()) {
+        set(error, Error::None);
+        return true;
+    }
+    out.cancelWriting();
+    if (ok || !written) {
+        set(error, Error::WriteFailed);
+        if (message)
+            *message = QStringLiteral("Não foi possível gravar \"%1\": %2").arg(destination, out.errorString());
+        return false;
+    }
+    set(error, e);
+    if (message)
+        *message = describe(e, archive, name);
+    return false;
+}
+
+QString ZipArchive::describe(Error error, const QString& archive, const QString& entry)
+{
+    switch (error) {
+    case Error::None:
+        return QString();
+    case Error::Missing:
+        return QStringLiteral("O arquivo compactado \"%1\" não existe.").arg(archive);
+    case Error::Unreadable:
+        return QStringLiteral("Não foi possível ler o arquivo compactado \"%1\".").arg(archive);
+    case Error::NotZip:
+        return QStringLiteral("O arquivo \"%1\" não é um arquivo compactado.").arg(archive);
+    case Error::Damaged:
+        return QStringLiteral("O arquivo compactado \"%1\" está danificado.").arg(archive);
+    case Error::Encrypted:
+        return QStringLiteral("O arquivo compactado \"%1\" está protegido por senha.").arg(archive);
+    case Error::TooLarge:
+        return QStringLiteral("\"%1\" em \"%2\" é grande demais.").arg(entry, archive);
+    case Error::NoEntry:
+        return QStringLiteral("O arquivo compactado \"%1\" não contém \"%2\".").arg(archive, entry);
+    case Error::WriteFailed:
+        return QStringLiteral("Não foi possível gravar \"%1\".").arg(entry);
+    }
+    return QString();
 }
 
 } // namespace ulvex::zip

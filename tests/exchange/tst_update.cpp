@@ -169,6 +169,8 @@ private slots:
     void missingFileOnTheServer();
     void abortMidTransferLeavesNothing();
     void digestMismatchInstallsNothing();
+    void archiveChecks_data();
+    void archiveChecks();
     void emptyAddressAsksForOne();
     void installerReplacesAndKeepsBackup();
     void installerRestoresWhenTheNewProgramFails();
@@ -357,6 +359,51 @@ void TestUpdate::digestMismatchInstallsNothing()
     f.dialogs.answerQuestion(DialogService::Yes);
     f.w->btnIniciarClick();
     QCOMPARE(f.terminated, 1);
+}
+
+void TestUpdate::archiveChecks_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<bool>("installs");
+    QTest::addColumn<QString>("said"); // part of a message shown when nothing is installed
+    const QByteArray program = programWithVersion("1.0.1.0");
+    // The entry's folders are ignored: the program lands in the temporary folder only.
+    QTest::newRow("entry climbing out") << zipOf("../../ulvex", program) << true << QString();
+    QTest::newRow("entry in a folder") << zipOf("bin/ulvex", program) << true << QString();
+    QTest::newRow("no program") << zipOf("leiame.txt", program) << false << QStringLiteral("não existe");
+    QByteArray damaged = zipOf("ulvex", QByteArray(4000, 'a') + program);
+    damaged[30 + 5 + 4] = char(damaged[30 + 5 + 4] ^ 0x5a); // inside the packed bytes
+    QTest::newRow("damaged") << damaged << false << QStringLiteral("danificado");
+    QTest::newRow("not an archive") << QByteArray(5000, 'x') << false << QStringLiteral("não é um arquivo compactado");
+}
+
+void TestUpdate::archiveChecks()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(bool, installs);
+    QFETCH(QString, said);
+    TinyHttp http;
+    http.files["/atual/ulvex.gif"] = "[update]\r\nversao=1.0.1.0\r\n";
+    http.files["/atual/ulvex.zip"] = archive;
+    Window f(http.base());
+    f.dialogs.answerQuestion(DialogService::Yes);
+    f.w->btnIniciarClick();
+    const QString extracted = f.temp + "/ulvex";
+    QVERIFY(!QFile::exists(f.dir.filePath("ulvex")));
+    QVERIFY(!QFile::exists(f.dir.filePath("../ulvex")));
+    if (installs) {
+        QCOMPARE(f.started, (QStringList{f.dir.filePath("app/ulvex-update"), extracted, f.program,
+                                         QStringLiteral("Delete_EXE_Origem")}));
+        QCOMPARE(readFile(extracted), programWithVersion("1.0.1.0"));
+        return;
+    }
+    QVERIFY(f.started.isEmpty());
+    QCOMPARE(f.terminated, 0);
+    const QStringList shown = f.dialogs.messages();
+    QVERIFY2(std::any_of(shown.begin(), shown.end(), [&](const QString& m) { return m.contains(said); }),
+             qPrintable(shown.join('|')));
+    QVERIFY2(QDir(f.temp).entryList(QDir::Files | QDir::Hidden).isEmpty(),
+             qPrintable(QDir(f.temp).entryList(QDir::Files | QDir::Hidden).join(',')));
 }
 
 void TestUpdate::emptyAddressAsksForOne()
