@@ -291,7 +291,11 @@ Status Database::commit()
 
 Status Database::rollback()
 {
-    return m_backend->rollback();
+    const Status st = m_backend->rollback();
+    // Tables created or dropped in the transaction are undone too.
+    if (m_backend->schemaVersion() != d->schemaVersion)
+        refreshCatalog();
+    return st;
 }
 
 bool Database::inTransaction() const

@@ -33,19 +33,23 @@ bool isAsciiDigit(QChar c)
 
 } // namespace
 
-Status tokenize(const QString& s, QList<Token>* out)
+Status nextToken(const QString& s, int* pos, Token* token, bool* found)
 {
-    out->clear();
+    *found = false;
     const int n = int(s.size());
-    int i = 0;
-    auto err = [&](const QString& msg) { return Status::error(msg, s); };
+    int i = *pos;
+    auto err = [&](const QString& msg) {
+        *pos = i;
+        return Status::error(msg, s);
+    };
     while (i < n) {
         const QChar c = s.at(i);
         if (c.isSpace() || c.unicode() == 0) {
             ++i;
             continue;
         }
-        Token t;
+        Token& t = *token;
+        t = Token();
         t.pos = i;
         if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
             while (i < n && s.at(i) != QLatin1Char('\n'))
@@ -157,11 +161,29 @@ Status tokenize(const QString& s, QList<Token>* out)
                 ++i;
             }
         }
-        out->append(t);
-        if (out->size() > kMaxStatementTerms)
-            return err(QStringLiteral("A instrução SQL tem termos demais (máximo %1).").arg(kMaxStatementTerms));
+        *pos = i;
+        *found = true;
+        return {};
     }
+    *pos = n;
     return {};
+}
+
+Status tokenize(const QString& s, QList<Token>* out)
+{
+    out->clear();
+    int pos = 0;
+    for (;;) {
+        Token t;
+        bool found = false;
+        if (const Status st = nextToken(s, &pos, &t, &found); !st)
+            return st;
+        if (!found)
+            return {};
+        out->append(std::move(t));
+        if (out->size() > kMaxStatementTerms)
+            return Status::error(QStringLiteral("A instrução SQL tem termos demais (máximo %1).").arg(kMaxStatementTerms), s);
+    }
 }
 
 namespace {

@@ -30,6 +30,10 @@ struct Token {
 
 // Splits a statement into tokens. Comments (-- and /* */) are dropped.
 Status tokenize(const QString& statement, QList<Token>* out);
+// Reads the one token at or after `*pos` (blanks and comments skipped) and
+// moves `*pos` past it; `*found` is false when only blanks and comments were
+// left. On an error `*pos` is where the faulty token starts.
+Status nextToken(const QString& text, int* pos, Token* token, bool* found);
 
 // A token, or a parenthesised group of nodes.
 struct Node {

@@ -365,6 +365,17 @@ void DatabaseTest::writeTransaction()
     }
     QVERIFY(db->query(QStringLiteral("select count(*) from Clan_Resultado"), &rs).ok());
     QCOMPARE(rs.value(0, 0).toInt(), 0);
+
+    // A table created in a transaction that is rolled back is gone from the
+    // catalog too, and a statement naming it is refused by the layer.
+    QVERIFY(db->beginWrite().ok());
+    QVERIFY(db->execute(QStringLiteral("CREATE TABLE Temporaria (x INTEGER)")).ok());
+    QVERIFY(db->execute(QStringLiteral("INSERT INTO Temporaria (x) VALUES (1)")).ok());
+    QVERIFY(db->catalog().table(QStringLiteral("Temporaria")));
+    QVERIFY(db->rollback().ok());
+    QVERIFY(!db->catalog().table(QStringLiteral("Temporaria")));
+    QVERIFY(!db->tableNames().contains(QStringLiteral("Temporaria")));
+    QVERIFY(!db->execute(QStringLiteral("INSERT INTO Temporaria (x) VALUES (1)")).ok());
 }
 
 void DatabaseTest::twoConnections()
