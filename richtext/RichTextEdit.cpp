@@ -1,14 +1,10 @@
 #include "richtext/RichTextEdit.h"
 
-#include "core/Windows1252.h"
+#include "core/TextFile.h"
 #include "formats/rtf/RtfReader.h"
 #include "formats/rtf/RtfTextDocument.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,41 +16,11 @@ namespace ulvex {
 
 namespace {
 
-// Files larger than this are not loaded into the editor.
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 constexpr qreal kPointsPerPixel = 0.75;
 
 bool isBulletStyle(QTextListFormat::Style s)
 {
     return s == QTextListFormat::ListDisc || s == QTextListFormat::ListCircle || s == QTextListFormat::ListSquare;
-}
-
-QString nomeArquivo(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-QString erroAbrir(const QString& path, const QString& reason)
-{
-    return QStringLiteral("Não foi possível abrir o arquivo %1:\r%2").arg(nomeArquivo(path), reason);
-}
-
-QString erroGravar(const QString& path, const QString& reason)
-{
-    return QStringLiteral("Não foi possível gravar o arquivo %1:\r%2").arg(nomeArquivo(path), reason);
-}
-
-QString motivo(QFileDevice::FileError error, bool writing)
-{
-    switch (error) {
-    case QFileDevice::PermissionsError:
-        return writing ? QStringLiteral("sem permissão para gravar nesse local.")
-                       : QStringLiteral("sem permissão para ler o arquivo.");
-    case QFileDevice::ResourceError:
-        return QStringLiteral("não há espaço ou recursos suficientes.");
-    default:
-        return writing ? QStringLiteral("erro de gravação.") : QStringLiteral("erro de leitura.");
-    }
 }
 
 // The blocks a cursor's selection touches (the cursor's block without one).
@@ -71,30 +37,6 @@ QList<QTextBlock> blocksOf(const QTextCursor& c)
         b = b.next();
     }
     return out;
-}
-
-QString decodePlainText(QByteArray data)
-{
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (utf8.hasError())
-        text = fromWindows1252(data);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-QByteArray encodePlainText(QString text)
-{
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::Nbsp, QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    if (fitsWindows1252(text))
-        return toWindows1252(text);
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 } // namespace
@@ -328,27 +270,15 @@ bool RichTextEdit::isPlainTextName(const QString& path)
 
 bool RichTextEdit::loadFile(const QString& path, QString* error, FileFormat format)
 {
-    auto fail = [&](const QString& reason) {
-        if (error)
-            *error = erroAbrir(path, reason);
+    QByteArray bytes;
+    if (!readFileBytes(path, &bytes, error))
         return false;
-    };
-    QFile file(path);
-    if (!QFileInfo(path).isFile())
-        return fail(QStringLiteral("o arquivo não existe."));
-    if (file.size() > kMaxFileSize)
-        return fail(QStringLiteral("o arquivo é grande demais para o editor."));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(motivo(file.error(), false));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(motivo(file.error(), false));
 
     bool plain = format == FileFormat::PlainText;
     if (format == FileFormat::ByName)
         plain = !rtf::looksLikeRtf(bytes) && isPlainTextName(path);
     if (plain) {
-        setPlainText(decodePlainText(bytes));
+        setPlainText(decodeText(bytes));
         moveCursor(QTextCursor::Start);
         setModified(false);
         emit attributesChanged();
@@ -357,36 +287,18 @@ bool RichTextEdit::loadFile(const QString& path, QString* error, FileFormat form
     QString reason;
     if (!setRtf(bytes, &reason)) {
         reason[0] = reason[0].toLower();
-        return fail(reason);
+        if (error)
+            *error = openFailure(path, reason);
+        return false;
     }
     return true;
 }
 
 bool RichTextEdit::saveFile(const QString& path, QString* error, FileFormat format)
 {
-    auto fail = [&](const QString& reason) {
-        if (error)
-            *error = erroGravar(path, reason);
-        return false;
-    };
     const bool plain = format == FileFormat::PlainText || (format == FileFormat::ByName && isPlainTextName(path));
-    const QByteArray bytes = plain ? encodePlainText(toPlainText()) : toRtf();
-    const QFileInfo info(path);
-    if (!info.absoluteDir().exists())
-        return fail(QStringLiteral("a pasta não existe."));
-    if (info.isDir())
-        return fail(QStringLiteral("o nome é de uma pasta."));
-    // Written aside and renamed over the old file: a failed save leaves it whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(motivo(file.error(), true));
-    if (file.write(bytes) != bytes.size()) {
-        const auto err = file.error();
-        file.cancelWriting();
-        return fail(motivo(err, true));
-    }
-    if (!file.commit())
-        return fail(motivo(file.error(), true));
+    if (!writeFileBytes(path, plain ? encodeText(toPlainText()) : toRtf(), error))
+        return false;
     setModified(false);
     return true;
 }
