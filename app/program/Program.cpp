@@ -12,6 +12,7 @@
 #include "core/UFunction.h"
 #include "data/module/TDM1.h"
 #include "exchange/filecopy/TForm_Copy_Arq.h"
+#include "exchange/maintenance/Manutencao.h"
 #include "exchange/update/TFrmAtualizar.h"
 #include "exchange/gui/TFrm_Xls.h"
 #include "registry/TFrm_Cad_Cid.h"
@@ -101,6 +102,8 @@ void bindMenuCommands(TFormPrin& prin)
         w.exec();
     });
     prin.setCommand(QStringLiteral("ImportarTabelasExcel1"), [&ctx, &prin] { TFrm_Xls::abrir(ctx, &prin); });
+    prin.setCommand(QStringLiteral("CriarTabela1"), [&ctx, &prin] { Abre_Editor_Sql(ctx, &prin); });
+    prin.setCommand(QStringLiteral("LimparTabela1"), [&ctx, &prin] { LimparTabela(ctx, &prin); });
 }
 
 void instalarFuncionarios(Startup& startup)

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/UFunction.h"
 #include "data/core/Schema.h"
+#include "sqlengine/Script.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,6 +19,8 @@ const QString kTail = QStringLiteral(
 const QString kSqlMunicipios = QStringLiteral("SELECT * FROM [Municípios] order by Município");
 const QString kSqlSituacao = QStringLiteral("SELECT * FROM [Situacao] order by Codigo");
 const QString kSqlCriterios = QStringLiteral("SELECT * FROM [Critérios] order by [Definição]");
+const QString kErroExecucao =
+    QStringLiteral("Não foi possível EXECUTAR AÇÃO NO BANCO DE DADOS da forma necessária");
 const QString kErroBanco =
     QStringLiteral("Ocorreu um Erro no Banco de Dados") + QLatin1Char('\r')
     + QStringLiteral(" Contacte o Administrador do Banco");
@@ -367,7 +370,7 @@ void TDM1::DSUlvexDataChange()
 
 // ---------------------------------------------------------------- routines
 
-bool TDM1::Executa_Sql(const QString& sqlText, bool abrir, bool log, qint64* linhas)
+sql::Status TDM1::executa(const QString& sqlText, bool abrir, qint64* linhas)
 {
     prepara(QAcao, sqlText);
     mostra(sqlText);
@@ -381,19 +384,66 @@ bool TDM1::Executa_Sql(const QString& sqlText, bool abrir, bool log, qint64* lin
         st = m_db->execute(sqlText, {}, &result);
     if (linhas)
         *linhas = st && !abrir ? result.rowsAffected : 0;
+    return st;
+}
+
+void TDM1::logaErro(const QString& sqlText, const sql::Status& status)
+{
+    // The engine's own text goes to the log only; the user reads the message.
+    m_ctx.fn().Grava_Log(QStringLiteral("Erro!   ") + sqlText
+                             + (status.detail().isEmpty() ? QString() : QStringLiteral("   -- ") + status.detail()),
+                         m_ctx.fn().Usuario_Atual());
+}
+
+bool TDM1::Executa_Sql(const QString& sqlText, bool abrir, bool log, qint64* linhas)
+{
+    const sql::Status st = executa(sqlText, abrir, linhas);
     if (!st) {
-        m_ctx.fn().Mensagem(QStringLiteral("Não foi possível EXECUTAR AÇÃO NO BANCO DE DADOS da "
-                                           "forma necessária")
-                            + QLatin1Char('\r')
+        m_ctx.fn().Mensagem(kErroExecucao + QLatin1Char('\r')
                             + QStringLiteral("Contacte o Administrador do Banco de Dados"));
-        // The engine's own text goes to the log only; the user read the message above.
-        m_ctx.fn().Grava_Log(QStringLiteral("Erro!   ") + sqlText
-                                 + (st.detail().isEmpty() ? QString() : QStringLiteral("   -- ") + st.detail()),
-                             m_ctx.fn().Usuario_Atual());
+        logaErro(sqlText, st);
         return false;
     }
     if (log)
         loga(sqlText);
+    return true;
+}
+
+bool TDM1::Executa_Script(const QString& texto, bool log)
+{
+    const QString nadaGravado = QStringLiteral("Nenhuma instrução do arquivo foi gravada.");
+    QList<sql::ScriptStatement> instrucoes;
+    if (const sql::Status st = sql::splitScript(texto, &instrucoes); !st) {
+        m_ctx.fn().Mensagem(kErroExecucao + QLatin1Char('\r') + st.message() + QLatin1Char('\r') + nadaGravado);
+        logaErro(texto, st);
+        return false;
+    }
+    if (instrucoes.isEmpty())
+        return true;
+    if (const sql::Status st = iniciaTransacao(); !st) {
+        m_ctx.fn().Mensagem(kErroExecucao + QLatin1Char('\r') + st.message() + QLatin1Char('\r') + nadaGravado);
+        return false;
+    }
+    const qsizetype total = instrucoes.size();
+    for (const sql::ScriptStatement& i : instrucoes) {
+        const sql::Status st = executa(i.text, false, nullptr);
+        if (!st) {
+            logaErro(i.text, st);
+            desfazTransacao(QStringLiteral("arquivo de comandos, falha na ") + sql::describeStatement(i, total));
+            QAcao->close();
+            m_ctx.fn().Mensagem(kErroExecucao + QLatin1Char('\r') + QStringLiteral("Falhou a ")
+                                + sql::describeStatement(i, total) + QStringLiteral(": ") + st.message()
+                                + QLatin1Char('\r') + nadaGravado);
+            return false;
+        }
+        if (log)
+            loga(i.text); // written to the log when the transaction commits
+    }
+    if (const sql::Status st = confirmaTransacao(); !st) {
+        desfazTransacao(QStringLiteral("arquivo de comandos, falha ao confirmar"));
+        m_ctx.fn().Mensagem(kErroExecucao + QLatin1Char('\r') + st.message() + QLatin1Char('\r') + nadaGravado);
+        return false;
+    }
     return true;
 }
 

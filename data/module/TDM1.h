@@ -104,6 +104,11 @@ public:
     // Routines.
     // `linhas`, when given, receives the number of rows the statement changed.
     bool Executa_Sql(const QString& sql, bool abrir, bool log, qint64* linhas = nullptr);
+    // A statement file: its statements, separated by `;`, run in order as one
+    // transaction, each shown as Executa_Sql shows it and logged (when `log`)
+    // once all of them have run. A failure undoes them all and the message
+    // names the statement and the database's reason. True when all ran.
+    bool Executa_Script(const QString& texto, bool log);
 
     // A write transaction of the routines above. Their statements reach the
     // SQL log only when it commits; a rollback logs one line saying what was
@@ -190,6 +195,10 @@ private:
     void mostra(const QString& sql) const;
     // Logs a write; inside a transaction, keeps it until the commit.
     void loga(const QString& sql);
+    // Runs a statement on QAcao (opening it when `abrir`), shown first when asked to.
+    sql::Status executa(const QString& sql, bool abrir, qint64* linhas);
+    // A failed statement in the log, with the engine's own text.
+    void logaErro(const QString& sql, const sql::Status& status);
     void erroPadrao(const sql::Status& status) const;
     // True when the status is fine; otherwise its error is shown as above.
     bool aberto(const sql::Status& status) const;

@@ -15,6 +15,7 @@
 #include "workflows/TForm_Cad_Pavd.h"
 #include "workflows/TForm_Cad_Radar.h"
 #include "exchange/gui/TFrm_Xls.h"
+#include "exchange/maintenance/TForm_Atu.h"
 #include "tests/support/OfficeFixture.h"
 
 #include <QAction>
@@ -93,6 +94,8 @@ private slots:
     void workflowWindows_data();
     void workflowWindows();
     void importWindow();
+    void repairWindow_data();
+    void repairWindow();
 
 private:
     std::unique_ptr<OfficeFixture> m_office;
@@ -321,6 +324,26 @@ void TestWindowRights::importWindow()
     TFrm_Xls w(m_office->ctx());
     w.show();
     QVERIFY(w.BtnGravar->isEnabled());
+}
+
+void TestWindowRights::repairWindow_data()
+{
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("with the right") << true;
+    QTest::newRow("without it") << false;
+}
+
+void TestWindowRights::repairWindow()
+{
+    QFETCH(bool, granted);
+    if (granted)
+        QVERIFY(m_core->GrantExtraRight(m_user, "Button1", "Form_Atu").ok());
+    QVERIFY(m_core->CheckCredentials("ana", "k7Lp2"));
+    TForm_Atu w(m_office->ctx());
+    w.show();
+    QVERIFY(TUCControls::of(&w));
+    QCOMPARE(w.Button1->isEnabled(), granted);
+    QVERIFY(w.Button1->isVisible()); // naDisabled
 }
 
 QTEST_MAIN(TestWindowRights)
