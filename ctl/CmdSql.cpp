@@ -1,12 +1,15 @@
-// ulvexctl sql: runs one statement of the program's dialect through the SQL
-// engine layer and prints its rows tab-separated.
+// ulvexctl sql: runs one statement of the program's dialect, or the
+// statements of a file in one transaction, through the SQL engine layer and
+// prints their rows tab-separated.
 
 #include "ctl/Ctl.h"
 #include "ctl/CmdDatabase.h"
 
 #include "core/SettingsStore.h"
+#include "core/TextFile.h"
 #include "core/UFunction.h"
 #include "sqlengine/Database.h"
+#include "sqlengine/Script.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -55,13 +58,120 @@ QString rowsText(const QList<sql::ColumnInfo>& columns, const QList<sql::Row>& r
     return text;
 }
 
-// A failure: the message for the user; with --verbose also the engine's own text.
-int reportFailure(Context& ctx, const sql::Status& status, bool verbose)
+// A failure: the message for the user (after `head`, when given); with
+// --verbose also the engine's own text.
+int reportFailure(Context& ctx, const sql::Status& status, bool verbose, const QString& head = {})
 {
-    ctx.err() << status.message() << "\n";
+    ctx.err() << head << status.message() << "\n";
     if (verbose && !status.detail().isEmpty())
         ctx.err() << QStringLiteral("Mensagem do banco de dados: %1\n").arg(status.detail());
     return Failed;
+}
+
+// Where the rows go until every statement has run: a statement that fails,
+// even on a later row, prints nothing at all.
+class Spool {
+public:
+    bool open() { return m_file.open(); }
+    bool write(const QString& text)
+    {
+        m_ok = m_ok && m_file.write(text.toUtf8()) >= 0;
+        return m_ok;
+    }
+    QString errorString() const { return m_file.errorString(); }
+    bool copyTo(Output& out)
+    {
+        if (!m_ok || !m_file.flush() || !m_file.seek(0))
+            return false;
+        while (!m_file.atEnd())
+            out << QString::fromUtf8(m_file.readLine(1 << 20));
+        return true;
+    }
+
+private:
+    QTemporaryFile m_file;
+    bool m_ok = true;
+};
+
+sql::Status spoolFailure(const Spool& spool)
+{
+    return sql::Status::error(QStringLiteral("Não foi possível gravar o arquivo temporário: %1").arg(spool.errorString()));
+}
+
+// Runs one statement. One with result columns is read in pages, so that a
+// large table is printed without holding it all, and its rows go to the
+// spool with a header line; any other is executed.
+sql::Status runStatement(sql::Database& db, const QString& statement, const sql::Params& params, Spool& spool,
+                         sql::ExecResult* result)
+{
+    sql::Status status;
+    std::unique_ptr<sql::Cursor> cursor = db.openCursor(statement, params, &status);
+    if (cursor && !cursor->columns().isEmpty()) {
+        result->returnsRows = true;
+        if (!spool.write(rowsText(cursor->columns(), {}, true)))
+            return spoolFailure(spool);
+        constexpr int kPage = 2000;
+        QList<sql::Row> rows;
+        for (qint64 offset = 0;; offset += kPage) {
+            status = cursor->fetch(offset, kPage, &rows);
+            if (!status)
+                return status;
+            if (!spool.write(rowsText(cursor->columns(), rows, false)))
+                return spoolFailure(spool);
+            if (rows.size() < kPage)
+                return {};
+        }
+    }
+    cursor.reset();
+    return db.execute(statement, params, result);
+}
+
+// The statements of a file, in order, in one transaction: all or nothing.
+int runFile(Context& ctx, sql::Database& db, const QString& file, const sql::Params& params, bool verbose,
+            Spool& spool)
+{
+    QString text;
+    QString error;
+    if (!readTextFile(file, &text, &error)) {
+        ctx.err() << QString(error).replace(QLatin1Char('\r'), QLatin1Char(' ')) << "\n";
+        return Failed;
+    }
+    QList<sql::ScriptStatement> statements;
+    if (const sql::Status st = sql::splitScript(text, &statements); !st)
+        return reportFailure(ctx, st, verbose, QDir::toNativeSeparators(file) + QStringLiteral(": "));
+    if (statements.isEmpty()) {
+        ctx.err() << QStringLiteral("O arquivo %1 não tem instruções.\n").arg(QDir::toNativeSeparators(file));
+        return Ok;
+    }
+    if (const sql::Status st = db.beginWrite(); !st)
+        return reportFailure(ctx, st, verbose);
+    const QString nothing = QStringLiteral("Nenhuma instrução do arquivo foi gravada.\n");
+    qint64 affected = 0;
+    for (const sql::ScriptStatement& s : statements) {
+        sql::ExecResult result;
+        const sql::Status st = runStatement(db, s.text, params, spool, &result);
+        if (!st) {
+            db.rollback();
+            reportFailure(ctx, st, verbose,
+                          QStringLiteral("Falhou a %1: ").arg(sql::describeStatement(s, statements.size())));
+            ctx.err() << nothing;
+            return Failed;
+        }
+        if (!result.returnsRows)
+            affected += result.rowsAffected;
+    }
+    if (const sql::Status st = db.commit(); !st) {
+        db.rollback();
+        reportFailure(ctx, st, verbose);
+        ctx.err() << nothing;
+        return Failed;
+    }
+    if (!spool.copyTo(ctx.out()))
+        return reportFailure(ctx, spoolFailure(spool), verbose);
+    ctx.err() << QStringLiteral("%1 instrução(ões) executada(s); %2 registro(s) afetado(s).\n")
+                     .arg(statements.size())
+                     .arg(affected);
+    return Ok;
 }
 
 int runSql(Context& ctx, const QStringList& args)
@@ -70,12 +180,17 @@ int runSql(Context& ctx, const QStringList& args)
     parser.addOptions({
         {QStringLiteral("db"), QString(), QStringLiteral("ARQUIVO")},
         {QStringLiteral("param"), QString(), QStringLiteral("NOME=VALOR")},
+        {QStringLiteral("file"), QString(), QStringLiteral("ARQUIVO")},
         {QStringLiteral("verbose"), QString()},
     });
     if (!parseArguments(parser, args, ctx, QStringLiteral("sql")))
         return Usage;
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1)
+    const bool fromFile = parser.isSet(QStringLiteral("file"));
+    if (fromFile && !positional.isEmpty())
+        return reportUsage(ctx, QStringLiteral("sql"),
+                           QStringLiteral("Informe o comando SQL ou --file ARQUIVO, não os dois."));
+    if (!fromFile && positional.size() != 1)
         return reportUsage(ctx, QStringLiteral("sql"),
                           positional.isEmpty() ? QStringLiteral("Informe o comando SQL.")
                                                : QStringLiteral("Informe um único comando SQL (entre aspas)."));
@@ -92,47 +207,23 @@ int runSql(Context& ctx, const QStringList& args)
     }
 
     const bool verbose = parser.isSet(QStringLiteral("verbose"));
-    sql::Status status;
     std::unique_ptr<sql::Database> db = openMainDatabase(ctx, parser.value(QStringLiteral("db")));
     if (!db)
         return Failed;
-
-    // A statement with result columns is read in pages, so that a large
-    // table is printed without holding it all; any other is executed. The
-    // rows go to a spool file first: a statement that fails on a later row
-    // prints nothing at all.
-    std::unique_ptr<sql::Cursor> cursor = db->openCursor(positional.first(), params, &status);
-    if (cursor && !cursor->columns().isEmpty()) {
-        QTemporaryFile spool;
-        if (!spool.open()) {
-            ctx.err() << QStringLiteral("Não foi possível criar um arquivo temporário: %1\n").arg(spool.errorString());
-            return Failed;
-        }
-        auto write = [&spool](const QString& text) { return spool.write(text.toUtf8()) >= 0; };
-        bool written = write(rowsText(cursor->columns(), {}, true));
-        constexpr int kPage = 2000;
-        QList<sql::Row> rows;
-        for (qint64 offset = 0; written; offset += kPage) {
-            status = cursor->fetch(offset, kPage, &rows);
-            if (!status)
-                return reportFailure(ctx, status, verbose);
-            written = write(rowsText(cursor->columns(), rows, false));
-            if (rows.size() < kPage)
-                break;
-        }
-        if (!written || !spool.flush() || !spool.seek(0)) {
-            ctx.err() << QStringLiteral("Não foi possível gravar o arquivo temporário: %1\n").arg(spool.errorString());
-            return Failed;
-        }
-        while (!spool.atEnd())
-            ctx.out() << QString::fromUtf8(spool.readLine(1 << 20));
-        return Ok;
+    Spool spool;
+    if (!spool.open()) {
+        ctx.err() << QStringLiteral("Não foi possível criar um arquivo temporário: %1\n").arg(spool.errorString());
+        return Failed;
     }
-    cursor.reset();
+    if (fromFile)
+        return runFile(ctx, *db, parser.value(QStringLiteral("file")), params, verbose, spool);
+
     sql::ExecResult result;
-    status = db->execute(positional.first(), params, &result);
+    const sql::Status status = runStatement(*db, positional.first(), params, spool, &result);
     if (!status)
         return reportFailure(ctx, status, verbose);
+    if (!spool.copyTo(ctx.out()))
+        return reportFailure(ctx, spoolFailure(spool), verbose);
     if (!result.returnsRows)
         ctx.err() << QStringLiteral("%1 registro(s) afetado(s).\n").arg(result.rowsAffected);
     return Ok;
@@ -155,10 +246,13 @@ std::unique_ptr<sql::Database> openMainDatabase(Context& ctx, const QString& giv
 
 void addSqlCommands(CommandTable& table)
 {
-    table.append({QStringLiteral("sql"), QStringLiteral("[--db ARQUIVO] [--param NOME=VALOR]... [--verbose] \"COMANDO\""),
-                  QStringLiteral("Executa um comando SQL no dialeto do Ulvex e mostra as linhas."),
+    table.append({QStringLiteral("sql"),
+                  QStringLiteral("[--db ARQUIVO] [--param NOME=VALOR]... [--verbose] \"COMANDO\" | --file ARQUIVO"),
+                  QStringLiteral("Executa comandos SQL no dialeto do Ulvex e mostra as linhas."),
                   QStringLiteral("  --db ARQUIVO        banco a usar (padrão: o valor Banco das configurações)\n"
                                  "  --param NOME=VALOR  valor do parâmetro :NOME, como texto (pode repetir)\n"
+                                 "  --file ARQUIVO      executa as instruções do arquivo, separadas por ;, em ordem e numa\n"
+                                 "                      só transação: todas ou nenhuma; uma falha diz o número da instrução\n"
                                  "  --verbose           num erro, mostra também a mensagem original do banco de dados\n"
                                  "As linhas saem separadas por tabulação, com uma linha de cabeçalho; nulo sai vazio,\n"
                                  "datas como dd/MM/yyyy (com hh:mm:ss quando há hora), Sim/Não como 1 ou 0.\n"

@@ -281,6 +281,75 @@ private slots:
             QVERIFY2(v.err.contains(QStringLiteral("Mensagem do banco de dados: ") + original), qPrintable(v.err));
     }
 
+    // --file: the statements in order, in one transaction. A failure names
+    // the statement's number and the database's message, prints no rows and
+    // leaves the database as it was.
+    void sqlFile_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");  // the whole error output when it ends a line, else a part of it
+        QTest::addColumn<QString>("rows"); // Arquivo's rows afterwards, as the test's sqlite3 prints them
+        QTest::newRow("all run") << "INSERT INTO Arquivo (Id, Nome) VALUES (2, 'b;c');\n"
+                                    "UPDATE Arquivo SET Nome = Nome & '!' WHERE Id = 1;\n"
+                                    "SELECT Nome FROM Arquivo ORDER BY Id;\n"
+                                 << 0 << "Nome\na!\nb;c\n"
+                                 << "3 instrução(ões) executada(s); 2 registro(s) afetado(s).\n" << "1\ta!\n2\tb;c\n";
+        QTest::newRow("third refused") << "INSERT INTO Arquivo (Id, Nome) VALUES (2, 'b');\n"
+                                          "SELECT Nome FROM Arquivo;\n"
+                                          "-- a comment; then\nINSERT INTO Nenhuma (x) VALUES (1);\n"
+                                       << 1 << ""
+                                       << "Falhou a instrução 3 de 3 (linha 4): Tabela desconhecida: Nenhuma.\n"
+                                          "Nenhuma instrução do arquivo foi gravada.\n"
+                                       << "1\ta\n";
+        QTest::newRow("duplicate key") << "INSERT INTO Arquivo (Id, Nome) VALUES (2, 'b');\nDELETE * FROM Arquivo WHERE Id = 1;\n"
+                                          "INSERT INTO Arquivo (Id, Nome) VALUES (2, 'c')"
+                                       << 1 << "" << "Falhou a instrução 3 de 3 (linha 3): " << "1\ta\n";
+        QTest::newRow("text left open") << "INSERT INTO Arquivo (Id, Nome) VALUES (2, 'b');\nSELECT 'x;\n"
+                                        << 1 << "" << "Linha 2: Texto sem aspas" << "1\ta\n";
+        QTest::newRow("nothing") << "-- nada\n;;\n" << 0 << "" << "não tem instruções" << "1\ta\n";
+    }
+    void sqlFile()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QFETCH(QString, rows);
+        QVERIFY(test::haveSqlite());
+        const QString db = path(QStringLiteral("arquivo.db"));
+        QFile::remove(db);
+        QVERIFY(test::sqlite(db, QStringLiteral("CREATE TABLE Arquivo (Id INTEGER PRIMARY KEY, Nome VARCHAR(20) "
+                                                "COLLATE NOCASE); INSERT INTO Arquivo VALUES (1, 'a');"))
+                    .ok());
+        const QString file = path(QStringLiteral("comandos.sql"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(script.toUtf8());
+        }
+        const Run r = ctl({QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--file"), file});
+        QCOMPARE(r.code, code);
+        QCOMPARE(r.out, out);
+        // A whole line is the whole error output; a part of one is found in it.
+        if (err.endsWith(QLatin1Char('\n')))
+            QCOMPARE(r.err, err);
+        else
+            QVERIFY2(r.err.contains(err), qPrintable(r.err));
+        QCOMPARE(test::sqlite(db, QStringLiteral("SELECT Id, Nome FROM Arquivo ORDER BY Id")).out, rows);
+    }
+
+    void sqlFileUsage()
+    {
+        const Run both = ctl({QStringLiteral("sql"), QStringLiteral("--file"), path(QStringLiteral("x.sql")),
+                              QStringLiteral("select 1")});
+        QCOMPARE(both.code, 2);
+        const Run missing = ctl({QStringLiteral("sql"), QStringLiteral("--file"), path(QStringLiteral("falta.sql"))});
+        QCOMPARE(missing.code, 1);
+        QVERIFY2(missing.err.contains(QStringLiteral("o arquivo não existe")), qPrintable(missing.err));
+    }
+
     void failingStatementMessage()
     {
         const Run r = ctl({QStringLiteral("sql"), QStringLiteral("insert into [Clan_Representação] (Pasta) values ('12345/20066')")});
