@@ -43,6 +43,11 @@ SettingsStore::Status SettingsStore::load(reg::Document* doc) const
         m_lastError = QStringLiteral("cannot read %1: %2").arg(m_path, f.errorString());
         return Status::Unreadable;
     }
+    // An empty file is an empty store (one just created to name the store).
+    if (bytes.trimmed().isEmpty()) {
+        *doc = reg::Document();
+        return Status::Ok;
+    }
     QString error;
     auto parsed = reg::parse(reg::decode(bytes), m_path, &error);
     if (!parsed) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -177,11 +178,26 @@ QString UFunction::Ler_Ini(const QString& secao, const QString& chave, const QSt
     return QString();
 }
 
+QString UFunction::Dir_Dados_Usuario()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/ulvex/");
+}
+
+QString UFunction::logFolderDefault()
+{
+    // In the user's own folder: a folder beside the program is shared by
+    // every user of the build, and often read-only.
+    return Dir_Dados_Usuario() + QStringLiteral("Log_Ulvex");
+}
+
 QString UFunction::logFilePath(const QString& logSetting)
 {
     if (logSetting != u"vazio")
         return logSetting + QStringLiteral("UlvexLog.log");
-    return Dir_Aplicacao() + QStringLiteral("Log_Ulvex/UlvexLog.Log");
+    return logFolderDefault() + QStringLiteral("/UlvexLog.Log");
 }
 
 QByteArray UFunction::logLine(const QString& sql, const QString& usuario, const QDateTime& when)
@@ -236,13 +252,20 @@ bool UFunction::appendLocked(const QString& path, const QByteArray& bytes, int l
 
 void UFunction::Grava_Log(const QString& sql, const QString& usuario) const
 {
+    const QString logSetting = m_ctx.config().Log;
+    bool gravado = false;
     try {
-        const QString logSetting = m_ctx.config().Log;
         if (logSetting == u"vazio")
-            Cria_Diretorio(Dir_Aplicacao() + QStringLiteral("Log_Ulvex"));
-        appendLocked(logFilePath(logSetting), logLine(sql, usuario, QDateTime::currentDateTime()), kLogLockTimeoutMs);
+            Cria_Diretorio(logFolderDefault());
+        gravado = appendLocked(logFilePath(logSetting), logLine(sql, usuario, QDateTime::currentDateTime()), kLogLockTimeoutMs);
     } catch (...) {
-        // The log never reports an error.
+    }
+    // Every other statement goes on; the user hears of the lost log once a run.
+    if (!gravado && !m_logAvisado) {
+        m_logAvisado = true;
+        Mensagem(QStringLiteral("Não foi possível gravar o log de SQL em ")
+                 + QDir::toNativeSeparators(logFilePath(logSetting)) + QLatin1Char('.') + QLatin1Char('\r')
+                 + QStringLiteral("Os comandos continuam sendo executados, mas não ficam registrados no log."));
     }
 }
 

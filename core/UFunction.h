@@ -36,9 +36,13 @@ public:
     static QString Conta_Registros(qint64 recNo, qint64 recordCount);
     // Folder of the program file, with a trailing separator.
     static QString Dir_Aplicacao();
+    // The user's data folder of the program (~/.local/share/ulvex/), with a
+    // trailing separator: the first start's office and the SQL log by default.
+    static QString Dir_Dados_Usuario();
     QString Usuario_Atual() const;
     static QString Ler_Ini(const QString& secao, const QString& chave, const QString& arquivo);
-    // Appends one line to the SQL log file; never reports an error.
+    // Appends one line to the SQL log file. A file that cannot be written is
+    // said once per run; the statements go on being run.
     void Grava_Log(const QString& sql, const QString& usuario) const;
     // Raises UlvexError("Não Foi Possivel Criar o Diretório: " + caminho) on failure.
     static void Cria_Diretorio(const QString& caminho);
@@ -49,8 +53,9 @@ public:
     static QString Resto_Texto(const QString& texto);
 
     // The SQL log file's path for a given `Log` setting: the setting's text +
-    // "UlvexLog.log", or Log_Ulvex/UlvexLog.Log beside the program for "vazio".
+    // "UlvexLog.log", or Log_Ulvex/UlvexLog.Log in the user's data folder for "vazio".
     static QString logFilePath(const QString& logSetting);
+    static QString logFolderDefault();
     // One log line as written: user, date, time and statement, Windows-1252,
     // ended CR LF; line breaks inside are written \n and \r, a backslash \\.
     static QByteArray logLine(const QString& sql, const QString& usuario, const QDateTime& when);
@@ -65,6 +70,7 @@ public:
 
 private:
     AppContext& m_ctx;
+    mutable bool m_logAvisado = false; // the unwritable log was said
 };
 
 // Error raised by the routines that raise (settings writer, folder creation).

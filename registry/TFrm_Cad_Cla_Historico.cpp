@@ -364,20 +364,39 @@ void TFrm_Cad_Cla::historicoFiscalizacoes()
     const QString fragEndereco = endereco.mid(3, 8);
     const QString fragNome = E_Nome->text().mid(3, 5);
     const QString fragCidade = E_Cid->currentText().mid(1, 5);
+    auto vazio = [](const QString& t) { return t.trimmed().isEmpty(); };
     auto contem = [](const QString& t) { return sql::quote(QStringLiteral("%") + t + QStringLiteral("%")); };
-    const QString sqlText =
-        QStringLiteral("select * from [Entidades Fiscalizadas] where")
-        + QStringLiteral(" ((([Entidades Fiscalizadas]![PASTA ULVEX]=") + sql::quote(L_pasta->text())
-        + QStringLiteral(")") + QStringLiteral(" OR ([Entidades Fiscalizadas]![ENDEREÇO]Like ")
-        + contem(endereco) + QStringLiteral("))")
-        + QStringLiteral(" OR (([Entidades Fiscalizadas]![CIDADE]Like ") + contem(fragCidade)
-        + QStringLiteral(") ") + QStringLiteral(" AND(([Entidades Fiscalizadas]![NOME DA ENTIDADE] Like ")
-        + contem(fragNome) + QStringLiteral(")")
-        + QStringLiteral(" OR ([Entidades Fiscalizadas]![ENDEREÇO]Like ") + contem(fragEndereco)
-        + QStringLiteral("))))") + QStringLiteral(" ORDER BY [Código]");
+    const QString ef = QStringLiteral("([Entidades Fiscalizadas]!");
+    // An empty term would be Like '%%' and match every entity: it is left out.
+    QStringList termos;
+    if (!vazio(L_pasta->text()))
+        termos << ef + QStringLiteral("[PASTA ULVEX]=") + sql::quote(L_pasta->text()) + QStringLiteral(")");
+    if (!vazio(endereco))
+        termos << ef + QStringLiteral("[ENDEREÇO]Like ") + contem(endereco) + QStringLiteral(")");
+    QStringList naCidade;
+    if (!vazio(fragNome))
+        naCidade << ef + QStringLiteral("[NOME DA ENTIDADE] Like ") + contem(fragNome) + QStringLiteral(")");
+    if (!vazio(fragEndereco))
+        naCidade << ef + QStringLiteral("[ENDEREÇO]Like ") + contem(fragEndereco) + QStringLiteral(")");
+    if (!vazio(fragCidade) && !naCidade.isEmpty())
+        termos << QStringLiteral("(") + ef + QStringLiteral("[CIDADE]Like ") + contem(fragCidade)
+                      + QStringLiteral(") ") + QStringLiteral(" AND(") + naCidade.join(QStringLiteral(" OR "))
+                      + QStringLiteral("))");
     Dataset* ds = m_dm->Ds_Fiscalizadas;
     ds->close();
     ds->clearParams();
+    if (termos.isEmpty()) {
+        ds->setCommandText(QStringLiteral("select * from [Entidades Fiscalizadas] where [Código] Is Null"));
+        ds->open();
+        m_ctx.fn().Mensagem(QStringLiteral("Não há dados desta emissora (pasta, endereço, nome ou cidade) para "
+                                           "procurar nas Entidades Fiscalizadas."));
+        return;
+    }
+    QString condicao = termos.first();
+    for (int i = 1; i < termos.size(); ++i)
+        condicao = QStringLiteral("(") + condicao + QStringLiteral(" OR ") + termos.at(i) + QStringLiteral(")");
+    const QString sqlText = QStringLiteral("select * from [Entidades Fiscalizadas] where ") + condicao
+                            + QStringLiteral(" ORDER BY [Código]");
     ds->setCommandText(sqlText);
     const sql::Status st = ds->open();
     if (!st)

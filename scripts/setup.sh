@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what Ulvex needs on Debian 12, builds it, then runs it or its tests.
-#   scripts/setup.sh run    build and start ulvex on its embedded default
+#   scripts/setup.sh run [--demo]   build and start ulvex (--demo: a first start makes the demo office)
 #   scripts/setup.sh test   build and run the whole test suite
 set -euo pipefail
 mode=${1:-run}

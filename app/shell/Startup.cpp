@@ -12,6 +12,7 @@
 #include "widgets/QtDialogService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace ulvex {
@@ -50,9 +51,12 @@ void Startup::start(const QStringList& arguments)
     QCoreApplication::setApplicationName(QStringLiteral("Ulvex"));
     QApplication::setWindowIcon(QIcon(shellpictures::emblem()));
 
-    // A file named by the first argument is kept for the history editor.
-    if (arguments.size() > 1 && QFileInfo(arguments.at(1)).isFile())
-        m_ctx->setStartFile(QFileInfo(arguments.at(1)).absoluteFilePath());
+    // "--demo" asks for the sample office; a file named by the first other
+    // argument is kept for the history editor.
+    QStringList args = arguments;
+    m_demoRequested = args.removeAll(QStringLiteral("--demo")) > 0;
+    if (args.size() > 1 && QFileInfo(args.at(1)).isFile())
+        m_ctx->setStartFile(QFileInfo(args.at(1)).absoluteFilePath());
 
     prepareSettings();
     recoverOfficeReplacement();
@@ -95,10 +99,18 @@ int Startup::exec()
 
 void Startup::prepareSettings()
 {
-    if (!needsFirstStart(*m_store))
+    if (!needsFirstStart(*m_store)) {
+        if (m_demoRequested)
+            mensagemSemSplash(QStringLiteral("O escritório de demonstração é criado só no primeiro uso, com as "
+                                             "configurações vazias; estas já existem em ")
+                              + QDir::toNativeSeparators(m_store->path()) + QStringLiteral(".") + QLatin1Char('\r')
+                              + QStringLiteral("Para criá-lo, use outro arquivo de configurações (ULVEX_SETTINGS) "
+                                               "ou \"ulvexctl init --demo\"."));
         return;
-    // First start: the shipped settings, and a main database with the sample
-    // office and an empty users database in the user's data folder.
+    }
+    // First start: the shipped settings, and a main database and an empty
+    // users database in the user's data folder. The main database is an
+    // empty office unless the sample office was asked for.
     m_firstStart = true;
     progress(QStringLiteral("Primeiro uso: preparando as configurações e o banco de dados..."));
     DemoOptions demo = m_demo;
@@ -110,11 +122,40 @@ void Startup::prepareSettings()
         if (outer)
             outer(done, total);
     };
-    const sql::Status status = initDefaultOffice(*m_store, demo);
+    const sql::Status status = initDefaultOffice(*m_store, m_demoRequested, demo);
     if (!status) {
-        m_ctx->fn().Mensagem(QStringLiteral("Não foi possível preparar o primeiro uso do Ulvex:")
-                             + QLatin1Char('\r') + status.message());
+        mensagemSemSplash(QStringLiteral("Não foi possível preparar o primeiro uso do Ulvex:")
+                          + QLatin1Char('\r') + status.message());
+        return;
     }
+    if (m_demoRequested)
+        return;
+    const OfficePaths paths = defaultOfficePaths();
+    mensagemSemSplash(
+        QStringLiteral("Primeiro uso do Ulvex: foi criado um banco de dados vazio, só para este usuário.")
+        + QLatin1Char('\r') + QLatin1Char('\r') + QStringLiteral("Banco de dados: ")
+        + QDir::toNativeSeparators(paths.main) + QLatin1Char('\r') + QStringLiteral("Controle de acesso: ")
+        + QDir::toNativeSeparators(paths.users) + QLatin1Char('\r') + QStringLiteral("Configurações: ")
+        + QDir::toNativeSeparators(m_store->path()) + QLatin1Char('\r') + QLatin1Char('\r')
+        + QStringLiteral("Para trabalhar nos arquivos compartilhados do escritório, indique-os em "
+                         "\"Configuração\" / \"Opções\", página \"Banco de Dados\" (Banco de Dados e "
+                         "Controle de Acesso)."));
+}
+
+void Startup::semSplash(const std::function<void()>& passo)
+{
+    // The splash stays on top; keep it out of the way of a dialog.
+    const bool splashShown = m_splash && m_splash->isVisible();
+    if (splashShown)
+        m_splash->hide();
+    passo();
+    if (splashShown)
+        m_splash->showNow();
+}
+
+void Startup::mensagemSemSplash(const QString& texto)
+{
+    semSplash([&] { m_ctx->fn().Mensagem(texto); });
 }
 
 void Startup::recoverOfficeReplacement()
@@ -175,16 +216,12 @@ bool Startup::openMainDatabase()
 
 void Startup::runConfiguration(QWidget* parent)
 {
-    // The splash stays on top; keep it out of the dialog's way.
-    const bool splashShown = m_splash && m_splash->isVisible();
-    if (splashShown)
-        m_splash->hide();
-    if (m_hooks.configure)
-        m_hooks.configure(*m_ctx, parent);
-    else
-        TFrm_Config::run(*m_ctx, parent);
-    if (splashShown)
-        m_splash->showNow();
+    semSplash([&] {
+        if (m_hooks.configure)
+            m_hooks.configure(*m_ctx, parent);
+        else
+            TFrm_Config::run(*m_ctx, parent);
+    });
 }
 
 void Startup::progress(const QString& text)

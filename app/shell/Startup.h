@@ -49,12 +49,13 @@ public:
     Startup& operator=(const Startup&) = delete;
 
     Hooks& hooks() { return m_hooks; }
-    // The sample office of a first start.
+    // The sample office a first start makes when asked for it ("--demo").
     void setFirstStartDemo(const DemoOptions& demo) { m_demo = demo; }
     void setShowSplash(bool show) { m_showSplash = show; }
 
     // Every step before the event loop. `arguments` are the program's
-    // (the program name first).
+    // (the program name first); "--demo" asks a first start for the sample
+    // office instead of an empty one.
     void start(const QStringList& arguments);
     // Hides and destroys the splash, shows the main window maximised and
     // runs the event loop until it closes.
@@ -68,7 +69,7 @@ public:
     TFormPrin* mainWindow() const { return m_main.get(); }
     TFrm_Splash* splash() const { return m_splash; }
     QObject* dataModuleOwner() { return m_dataOwner.get(); }
-    // Whether this start laid down the settings and the sample office.
+    // Whether this start laid down the settings and the office.
     bool firstStart() const { return m_firstStart; }
 
     // The main database until the data module owns the connection.
@@ -82,6 +83,9 @@ public:
 private:
     void prepareSettings();
     void recoverOfficeReplacement();
+    // Runs a modal step with the splash out of its way.
+    void semSplash(const std::function<void()>& passo);
+    void mensagemSemSplash(const QString& texto);
     bool tryOpenMainDatabase(bool report);
     void progress(const QString& text);
 
@@ -97,6 +101,7 @@ private:
     DemoOptions m_demo;
     bool m_showSplash = true;
     bool m_firstStart = false;
+    bool m_demoRequested = false;
 };
 
 } // namespace ulvex

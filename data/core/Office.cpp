@@ -104,7 +104,7 @@ sql::Status createUsers(sql::Database& db)
 
 sql::Status recordPaths(SettingsStore& store, const QString& mainPath, const QString& usersPath)
 {
-    if (!store.exists() && !store.layDownDefaults())
+    if (needsFirstStart(store) && !store.layDownDefaults())
         return sql::Status::error(store.lastError());
     const QString key = QString::fromLatin1(kChave);
     if (!store.writeText(key, QStringLiteral("Banco"), mainPath)
@@ -115,13 +115,11 @@ sql::Status recordPaths(SettingsStore& store, const QString& mainPath, const QSt
 
 } // namespace
 
-OfficePaths defaultOfficePaths()
+OfficePaths defaultOfficePaths(bool demo)
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    const QString dir = base + QStringLiteral("/ulvex/");
-    return {dir + QStringLiteral("ulvex.db"), dir + QStringLiteral("ulvex-usuarios.db")};
+    const QString dir = UFunction::Dir_Dados_Usuario();
+    const QString nome = demo ? QStringLiteral("ulvex-demonstracao") : QStringLiteral("ulvex");
+    return {dir + nome + QStringLiteral(".db"), dir + nome + QStringLiteral("-usuarios.db")};
 }
 
 void registerUsersDbInitialiser(const QString& name, UsersDbInitialiser initialiser)
@@ -214,19 +212,16 @@ sql::Status initOffice(SettingsStore& store, const QString& mainPath, const QStr
 
 bool needsFirstStart(const SettingsStore& store)
 {
-    return !store.exists();
+    return !store.exists() || store.valueNames(QString::fromLatin1(kChave)).isEmpty();
 }
 
-sql::Status initDefaultOffice(SettingsStore& store, const DemoOptions& demo)
+sql::Status initDefaultOffice(SettingsStore& store, bool demo, const DemoOptions& demoOptions)
 {
-    const OfficePaths paths = defaultOfficePaths();
+    const OfficePaths paths = defaultOfficePaths(demo);
     if (!QFileInfo::exists(paths.main)) {
-        OfficeOptions o;
-        o.demo = true;
-        o.demoOptions = demo;
         sql::Status s = buildDatabase(paths.main, [&](sql::Database& db) {
             sql::Status r = Schema::create(db);
-            return r ? DemoOffice::fill(db, o.demoOptions) : r;
+            return r && demo ? DemoOffice::fill(db, demoOptions) : r;
         });
         if (!s || !(s = putInPlace(paths.main)))
             return s;

@@ -22,8 +22,10 @@ struct OfficePaths {
 };
 
 // Where the first start puts the two databases: the user's data folder,
-// e.g. ~/.local/share/ulvex/ulvex.db and ulvex-usuarios.db.
-OfficePaths defaultOfficePaths();
+// e.g. ~/.local/share/ulvex/ulvex.db and ulvex-usuarios.db. The sample office
+// has names of its own beside them (ulvex-demonstracao.db, ...), so that a
+// start that is not asked for it never lands in it.
+OfficePaths defaultOfficePaths(bool demo = false);
 
 struct OfficeOptions {
     bool demo = false;
@@ -54,11 +56,13 @@ sql::Status initOffice(SettingsStore& store, const QString& mainPath, const QStr
 // saying what was done.
 bool recoverOfficeFiles(const QString& mainPath, const QString& usersPath, QString* message);
 
-// First start: true when the settings store has no file yet.
+// First start: true when the settings store has no file yet, or no values
+// under the settings key.
 bool needsFirstStart(const SettingsStore& store);
 // Lays down the initial settings and, at the default paths, a main database
-// with the sample office and an empty users database. Database files already
-// at those paths are kept and used.
-sql::Status initDefaultOffice(SettingsStore& store, const DemoOptions& demo = {});
+// and an empty users database. The main database is an empty office (the
+// schema and its reference rows), or with `demo` the sample office. Database
+// files already at those paths are kept and used.
+sql::Status initDefaultOffice(SettingsStore& store, bool demo, const DemoOptions& demoOptions = {});
 
 } // namespace ulvex

@@ -173,6 +173,20 @@ private slots:
         QCOMPARE(store.readInt(kKey, QStringLiteral("Banco"), nullptr), Status::Missing);
     }
 
+    // An empty file (made to name the store, say for ULVEX_SETTINGS) is an
+    // empty store: nothing in it, and the first write fills it.
+    void emptyFileIsAnEmptyStore()
+    {
+        writeFile(storePath(), QByteArray());
+        SettingsStore store(storePath());
+        QCOMPARE(store.readText(kKey, QStringLiteral("Banco"), nullptr), Status::Missing);
+        QVERIFY(store.keys().isEmpty());
+        QVERIFY(store.writeText(kKey, QStringLiteral("Banco"), QStringLiteral("x.db")));
+        QString banco;
+        QCOMPARE(store.readText(kKey, QStringLiteral("Banco"), &banco), Status::Ok);
+        QCOMPARE(banco, QStringLiteral("x.db"));
+    }
+
     void unreadableStore_data()
     {
         QTest::addColumn<QByteArray>("content");

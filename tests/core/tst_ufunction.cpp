@@ -297,7 +297,8 @@ private slots:
         QTest::newRow("folder") << "/var/log/ulvex/" << "/var/log/ulvex/UlvexLog.log";
         QTest::newRow("missing: current folder") << "" << "UlvexLog.log";
         QTest::newRow("no separator") << "/tmp/x" << "/tmp/xUlvexLog.log";
-        QTest::newRow("vazio") << "vazio" << (UFunction::Dir_Aplicacao() + "Log_Ulvex/UlvexLog.Log");
+        QTest::newRow("vazio: the user's data folder")
+            << "vazio" << (UFunction::Dir_Dados_Usuario() + "Log_Ulvex/UlvexLog.Log");
     }
     void logFilePath()
     {
@@ -379,18 +380,20 @@ private slots:
         QDir::setCurrent(cwd);
         QVERIFY(QFileInfo::exists(here + QStringLiteral("/UlvexLog.log")));
 
-        // "vazio": Log_Ulvex beside the program, created when absent.
-        const QString logDir = UFunction::Dir_Aplicacao() + QStringLiteral("Log_Ulvex");
-        QDir(logDir).removeRecursively();
+        // "vazio": Log_Ulvex in the user's data folder, created when absent;
+        // never beside the program, which every user of the build shares.
+        const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("dados")).toLocal8Bit());
+        const QString logDir = m_dir.filePath(QStringLiteral("dados/ulvex/Log_Ulvex"));
+        QCOMPARE(UFunction::logFilePath(QStringLiteral("vazio")), logDir + QStringLiteral("/UlvexLog.Log"));
         ctx.config().Log = QStringLiteral("vazio");
         ctx.fn().Grava_Log(QStringLiteral("y"), QStringLiteral("u"));
         QVERIFY(QFileInfo::exists(logDir + QStringLiteral("/UlvexLog.Log")));
-        QDir(logDir).removeRecursively();
-
-        // A folder that does not exist: silently nothing.
-        ctx.config().Log = m_dir.filePath(QStringLiteral("nao/existe/"));
-        ctx.fn().Grava_Log(QStringLiteral("z"), QStringLiteral("u"));
-        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("nao"))));
+        QVERIFY(!QFileInfo::exists(UFunction::Dir_Aplicacao() + QStringLiteral("Log_Ulvex/UlvexLog.Log")));
+        if (xdg.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", xdg);
         QVERIFY(dialogs.interactions().isEmpty());
     }
 
@@ -418,6 +421,34 @@ private slots:
         QVERIFY2(lines[1].contains(" Delete * From Cidades") && lines[1].endsWith(QByteArray(UFunction::kUnlockedMark) + '\r'),
                  lines[1].constData());
         QVERIFY(dialogs.interactions().isEmpty());
+    }
+
+    // A log that cannot be written (a folder that does not exist, a read-only
+    // one) is said once per run; the lines after it are tried all the same,
+    // and a log that can be written again takes them.
+    void gravaLogUnwritableSaysSoOnce()
+    {
+        SettingsStore settings(m_dir.filePath(QStringLiteral("none.reg")));
+        ScriptedDialogService dialogs;
+        AppContext ctx(&settings, &dialogs);
+        const QString pasta = m_dir.filePath(QStringLiteral("nao/existe/"));
+        ctx.config().Log = pasta;
+        ctx.fn().Grava_Log(QStringLiteral("z"), QStringLiteral("u"));
+        ctx.fn().Grava_Log(QStringLiteral("w"), QStringLiteral("u"));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("nao"))));
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("Não foi possível gravar o log de SQL em ") + pasta
+                             + QStringLiteral("UlvexLog.log.\rOs comandos continuam sendo executados, mas não "
+                                              "ficam registrados no log.")});
+        QVERIFY(QDir().mkpath(pasta));
+        ctx.fn().Grava_Log(QStringLiteral("v"), QStringLiteral("u"));
+        QCOMPARE(readAll(pasta + QStringLiteral("UlvexLog.log")).count('\n'), 1);
+        QCOMPARE(dialogs.messages().size(), 1);
+        // Another run says it again.
+        AppContext again(&settings, &dialogs);
+        again.config().Log = m_dir.filePath(QStringLiteral("outra/"));
+        again.fn().Grava_Log(QStringLiteral("z"), QStringLiteral("u"));
+        QCOMPARE(dialogs.messages().size(), 2);
     }
 
     void gravaLogTwoProcesses()

@@ -4,6 +4,7 @@
 #include "core/SettingsStore.h"
 #include "core/UFunction.h"
 #include "data/core/Office.h"
+#include "data/core/Schema.h"
 #include "tests/data/SqliteTool.h"
 
 #include <QTemporaryDir>
@@ -158,36 +159,64 @@ private slots:
         QVERIFY(!QFileInfo::exists(path(users)));
     }
 
-    // First start: the default paths under the user's data folder, the sample
-    // office, and files already there kept.
+    // First start: the default paths under the user's data folder, an empty
+    // office (or the sample office, asked for, under names of its own), and
+    // files already there kept.
     void firstStart()
     {
         qputenv("XDG_DATA_HOME", path(QStringLiteral("xdg")).toUtf8());
         const OfficePaths paths = defaultOfficePaths();
         QCOMPARE(paths.main, path(QStringLiteral("xdg/ulvex/ulvex.db")));
         QCOMPARE(paths.users, path(QStringLiteral("xdg/ulvex/ulvex-usuarios.db")));
+        const OfficePaths demoPaths = defaultOfficePaths(true);
+        QCOMPARE(demoPaths.main, path(QStringLiteral("xdg/ulvex/ulvex-demonstracao.db")));
+        QCOMPARE(demoPaths.users, path(QStringLiteral("xdg/ulvex/ulvex-demonstracao-usuarios.db")));
 
         SettingsStore store(path(QStringLiteral("f.reg")));
         QVERIFY(needsFirstStart(store));
-        DemoOptions demo;
-        demo.cases = 30;
-        sql::Status s = initDefaultOffice(store, demo);
+        sql::Status s = initDefaultOffice(store, false);
         QVERIFY2(s, qPrintable(s.message()));
         QVERIFY(!needsFirstStart(store));
         QCOMPARE(setting(store, QStringLiteral("Banco")), paths.main);
         QCOMPARE(setting(store, QStringLiteral("CUser")), paths.users);
-        if (test::haveSqlite())
+        if (test::haveSqlite()) {
             QCOMPARE(sqlite(paths.main, QStringLiteral("SELECT count(*) FROM \"Cadastro de Clandestinas\"")).out.trimmed(),
+                     QStringLiteral("0"));
+            QCOMPARE(sqlite(paths.main, QStringLiteral("SELECT count(*) FROM \"Critérios\"")).out.trimmed(),
+                     QString::number(Schema::criteria().size()));
+        }
+
+        // The sample office, asked for.
+        SettingsStore demoStore(path(QStringLiteral("d.reg")));
+        DemoOptions demo;
+        demo.cases = 30;
+        QVERIFY(initDefaultOffice(demoStore, true, demo));
+        QCOMPARE(setting(demoStore, QStringLiteral("Banco")), demoPaths.main);
+        if (test::haveSqlite())
+            QCOMPARE(sqlite(demoPaths.main, QStringLiteral("SELECT count(*) FROM \"Cadastro de Clandestinas\"")).out.trimmed(),
                      QStringLiteral("30"));
 
         // Settings lost, databases kept: they are used again, not rebuilt.
         const QByteArray before = contents(paths.main);
         SettingsStore fresh(path(QStringLiteral("g.reg")));
-        demo.cases = 5;
-        QVERIFY(initDefaultOffice(fresh, demo));
+        QVERIFY(initDefaultOffice(fresh, false));
         QCOMPARE(contents(paths.main), before);
         QCOMPARE(setting(fresh, QStringLiteral("Banco")), paths.main);
         qunsetenv("XDG_DATA_HOME");
+    }
+
+    // A settings file without values is a first start as well; values the
+    // store holds are a start like any other.
+    void emptySettingsFileIsAFirstStart()
+    {
+        QFile f(path(QStringLiteral("vazio.reg")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        SettingsStore store(f.fileName());
+        QVERIFY(store.exists());
+        QVERIFY(needsFirstStart(store));
+        QVERIFY(store.writeText(QString::fromLatin1(kChave), QStringLiteral("Banco"), QStringLiteral("x.db")));
+        QVERIFY(!needsFirstStart(store));
     }
 };
 

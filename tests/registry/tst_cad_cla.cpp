@@ -521,6 +521,50 @@ private slots:
         QCOMPARE(ds->recordCount(), 1);
     }
 
+    // Empty fields make no Like '%%' terms that would list every entity; with
+    // nothing left to look for, nothing is listed and the window says why.
+    void inspectedEntitiesWithEmptyFields_data()
+    {
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("endereco");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("cidade");
+        QTest::addColumn<QStringList>("nomes");
+        QTest::addColumn<bool>("aviso");
+        QTest::newRow("no city") << "1/2005" << "Rua das Flores 100" << "RADIO ALFA" << ""
+                                 << QStringList{"ALFA FM", "SEM NOME"} << false;
+        QTest::newRow("no address") << "1/2005" << "" << "RADIO ALFA" << "ITAUNA" << QStringList{"ALFA FM"} << false;
+        QTest::newRow("no folder, no name, no city") << "" << "Avenida Norte 9" << "" << ""
+                                                     << QStringList{"OUTRA RADIO"} << false;
+        QTest::newRow("no folder, no address, no name") << "" << "" << "" << "MONTES CLAROS" << QStringList{} << true;
+        QTest::newRow("nothing") << "" << "" << "" << "" << QStringList{} << true;
+        QTest::newRow("blanks only") << " " << "   " << "    " << "  " << QStringList{} << true;
+    }
+    void inspectedEntitiesWithEmptyFields()
+    {
+        QFETCH(QString, pasta);
+        QFETCH(QString, endereco);
+        QFETCH(QString, nome);
+        QFETCH(QString, cidade);
+        QFETCH(QStringList, nomes);
+        QFETCH(bool, aviso);
+        w->L_pasta->setText(pasta);
+        w->E_End->setText(endereco);
+        w->E_Nome->setText(nome);
+        w->E_Cid->setEditText(cidade);
+        dialogs().clear();
+        w->historicoFiscalizacoes();
+        Dataset* ds = m_f->dm().Ds_Fiscalizadas;
+        QStringList achados;
+        for (qint64 r = 0; r < ds->recordCount(); ++r)
+            achados << ds->valueAt(r, ds->fieldIndex(QStringLiteral("NOME DA ENTIDADE"))).toString();
+        QCOMPARE(achados, nomes);
+        QCOMPARE(dialogs().messages(),
+                 aviso ? QStringList{QStringLiteral("Não há dados desta emissora (pasta, endereço, nome ou cidade) "
+                                                    "para procurar nas Entidades Fiscalizadas.")}
+                       : QStringList{});
+    }
+
     // ------------------------------------------------------------ look
 
     void renderPages()

@@ -13,7 +13,9 @@
 #include "sqlengine/Database.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -77,7 +79,80 @@ private slots:
         dir.reset();
     }
 
-    void firstStartLaysDownTheOffice()
+    // A plain first start makes an empty office (schema and reference rows)
+    // in the user's data folder and says where its files are and how to point
+    // at the office's shared files. A mistyped ULVEX_SETTINGS lands there, never
+    // in the sample office.
+    void firstStartMakesAnEmptyOffice_data()
+    {
+        QTest::addColumn<bool>("arquivoVazio");
+        QTest::newRow("no settings file") << false;
+        QTest::newRow("an empty settings file") << true;
+    }
+    void firstStartMakesAnEmptyOffice()
+    {
+        QFETCH(bool, arquivoVazio);
+        if (arquivoVazio) {
+            QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()));
+            QFile f(settings);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        ScriptedDialogService dialogs;
+        {
+            Startup startup(&dialogs);
+            startup.setShowSplash(false);
+            startup.start({QStringLiteral("ulvex")});
+            QVERIFY(startup.firstStart());
+            QVERIFY(startup.mainDatabase());
+        }
+        const QString banco = storedText(settings, QStringLiteral("Banco"));
+        const QString cuser = storedText(settings, QStringLiteral("CUser"));
+        QCOMPARE(banco, dir->filePath(QStringLiteral("dados/ulvex/ulvex.db")));
+        QCOMPARE(cuser, dir->filePath(QStringLiteral("dados/ulvex/ulvex-usuarios.db")));
+        QCOMPARE(storedText(settings, QStringLiteral("Log")), QStringLiteral("vazio"));
+        QCOMPARE(sqlite3(banco, QStringLiteral("select count(*) from \"Cadastro de Clandestinas\"")), QStringLiteral("0"));
+        QCOMPARE(sqlite3(banco, QStringLiteral("select count(*) from \"Municípios\"")), QStringLiteral("0"));
+        QCOMPARE(sqlite3(banco, QStringLiteral("select count(*) from \"Clan_Resultado\"")), QStringLiteral("7"));
+        QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("dados/ulvex/ulvex-demonstracao.db"))));
+        QCOMPARE(dialogs.messages().size(), 1);
+        const QString texto = dialogs.messages().first();
+        QVERIFY2(texto.startsWith(QStringLiteral("Primeiro uso do Ulvex: foi criado um banco de dados vazio")),
+                 qPrintable(texto));
+        for (const QString& parte : {banco, cuser, settings, QStringLiteral("\"Configuração\" / \"Opções\"")})
+            QVERIFY2(texto.contains(parte), qPrintable(parte));
+
+        // The next start uses it and says nothing more.
+        ScriptedDialogService again;
+        Startup second(&again);
+        second.setShowSplash(false);
+        second.start({QStringLiteral("ulvex")});
+        QVERIFY(!second.firstStart());
+        QCOMPARE(second.mainDatabase()->path(), banco);
+        QVERIFY(again.messages().isEmpty());
+    }
+
+    // "--demo" with settings that already exist makes no sample office and
+    // does not move `Banco`: it says why.
+    void demoOnlyOnAFirstStart()
+    {
+        const QString main = makeOffice();
+        ScriptedDialogService dialogs;
+        Startup startup(&dialogs);
+        startup.setShowSplash(false);
+        startup.start({QStringLiteral("ulvex"), QStringLiteral("--demo")});
+        QVERIFY(!startup.firstStart());
+        QCOMPARE(storedText(settings, QStringLiteral("Banco")), main);
+        QCOMPARE(startup.mainDatabase()->path(), main);
+        QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("dados/ulvex/ulvex-demonstracao.db"))));
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().first().startsWith(
+                     QStringLiteral("O escritório de demonstração é criado só no primeiro uso")),
+                 qPrintable(dialogs.messages().first()));
+        // "--demo" is no file for the history editor.
+        QVERIFY(startup.context().startFile().isEmpty());
+    }
+
+    void firstStartLaysDownTheDemoOfficeOnRequest()
     {
         QVERIFY(!QFile::exists(settings));
         ScriptedDialogService dialogs;
@@ -91,7 +166,7 @@ private slots:
             startup.hooks().mainWindowCreated = [&](Startup& s, TFormPrin&) {
                 progress << s.splash()->progress();
             };
-            startup.start({QStringLiteral("ulvex")});
+            startup.start({QStringLiteral("ulvex"), QStringLiteral("--demo")});
 
             QVERIFY(startup.firstStart());
             QVERIFY(QFile::exists(settings));
@@ -118,7 +193,9 @@ private slots:
         // Both databases under the user's data folder, read with the stock tool.
         const QString banco = storedText(settings, QStringLiteral("Banco"));
         const QString cuser = storedText(settings, QStringLiteral("CUser"));
-        QVERIFY2(banco.startsWith(dir->filePath(QStringLiteral("dados"))), qPrintable(banco));
+        // The sample office under names of its own.
+        QCOMPARE(banco, dir->filePath(QStringLiteral("dados/ulvex/ulvex-demonstracao.db")));
+        QCOMPARE(cuser, dir->filePath(QStringLiteral("dados/ulvex/ulvex-demonstracao-usuarios.db")));
         QVERIFY(QFile::exists(banco));
         QVERIFY(QFile::exists(cuser));
         QCOMPARE(sqlite3(banco, QStringLiteral("select count(*) from \"Cadastro de Clandestinas\"")),
