@@ -67,11 +67,17 @@ QString texto(const QVariant& v)
     return sql::displayText(v);
 }
 
+// Folder numbers show whole ("1234/2026"): the widths given are minimums.
+int larguraPasta(const QWidget* grade, int largura)
+{
+    return qMax(largura, grade->fontMetrics().horizontalAdvance(QStringLiteral("0000/0000")) + 12);
+}
+
 // Columns of the search result, with the widths it shows them in.
-QList<GridColumn> colunasPesquisa()
+QList<GridColumn> colunasPesquisa(const QWidget* grade)
 {
     return {
-        {QStringLiteral("Pasta"), {}, 56, true},
+        {QStringLiteral("Pasta"), {}, larguraPasta(grade, 56), true},
         {QStringLiteral("Data de Abertura"), {}, 64, true},
         {QStringLiteral("Emissora"), {}, 140, true},
         {QStringLiteral("Freq/Canal"), {}, 56, true},
@@ -153,7 +159,7 @@ TFrm_Cad_Cla::TFrm_Cad_Cla(AppContext& ctx, QWidget* parent)
     }
     LGeral->setColumns({
         {QStringLiteral("Contador"), {}, -1, false},
-        {QStringLiteral("Pasta"), {}, 50, true},
+        {QStringLiteral("Pasta"), {}, larguraPasta(LGeral, 50), true},
         {QStringLiteral("Data de Abertura"), {}, 90, true},
         {QStringLiteral("Nº de Lacre"), {}, 100, true},
         {QStringLiteral("Critérios"), {}, -1, false},
@@ -196,7 +202,7 @@ TFrm_Cad_Cla::TFrm_Cad_Cla(AppContext& ctx, QWidget* parent)
         {QStringLiteral("FISCAL A"), {}, 60, true},
         {QStringLiteral("FISCAL B"), {}, 60, true},
     });
-    DBLoc->setColumns(colunasPesquisa());
+    DBLoc->setColumns(colunasPesquisa(DBLoc));
     instalaGrades();
 
     // The list pages follow the user's choice of row.
@@ -595,9 +601,13 @@ void TFrm_Cad_Cla::atualizaContadores()
     const qint64 total = q && q->isOpen() ? q->recordCount() : 0;
     const qint64 atual = total > 0 ? q->recNo() : 0;
     const QString t = UFunction::Conta_Registros(atual, total);
-    LReg->setText(t);
-    LRegLG->setText(t);
-    LReg_p->setText(t);
+    // The counters' panels keep their sizes as minimums: the text shows whole.
+    for (const auto& [rotulo, painelContador, minimo] :
+         {std::tuple{LReg, PQuant, 84}, std::tuple{LRegLG, PQuant1, 110}, std::tuple{LReg_p, PQuant2, 110}}) {
+        rotulo->setText(t);
+        const int precisa = rotulo->fontMetrics().horizontalAdvance(t) + 14;
+        painelContador->setFixedWidth(qMax(minimo, precisa));
+    }
 }
 
 void TFrm_Cad_Cla::setCorFiltrar(bool vermelho)
@@ -633,6 +643,9 @@ void TFrm_Cad_Cla::limpaCampos()
     E_Cid->setEditText(QString());
     MHis->clear();
     MHis->document()->setModified(false);
+    // The pickers are cleared with the fields: a case without a date shows none.
+    for (QDateEdit* d : {Dt_Ini, Dt_Vis})
+        d->setDate(d->minimumDate());
     m_carregando = carregando;
     for (const QWidget* w : {static_cast<QWidget*>(MHis), static_cast<QWidget*>(Lac),
                              static_cast<QWidget*>(AJ), static_cast<QWidget*>(CBcrit),

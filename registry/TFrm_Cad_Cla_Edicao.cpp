@@ -63,7 +63,8 @@ QString TFrm_Cad_Cla::tipoSelecionado() const
 DadosClandestina TFrm_Cad_Cla::dadosDoCaso() const
 {
     DadosClandestina d;
-    d.dataAbertura = Dt_Ini->date();
+    if (Dt_Ini->date() != Dt_Ini->minimumDate())
+        d.dataAbertura = Dt_Ini->date();
     d.lacre = E_Lacre->text();
     d.criterio = CBcrit->currentText();
     d.emissora = E_Nome->text();
@@ -105,8 +106,6 @@ void TFrm_Cad_Cla::B_InsClick()
     if (CBcrit->count() > 3)
         CBcrit->setCurrentIndex(3);
     Sit->setCurrentIndex(0);
-    Dt_Ini->setDate(QDate::currentDate());
-    Dt_Vis->setDate(QDate::currentDate());
     corDataVistoria(QColor(Qt::black));
     // A new case starts without a premises type, legal action, city or
     // manufacturer: nothing of the case shown before is carried into it.
@@ -115,6 +114,9 @@ void TFrm_Cad_Cla::B_InsClick()
 
     B_Conf->setProperty("tag", int(Inclusao));
     limpaCampos();
+    // The dates after the fields are cleared (the pickers with them).
+    Dt_Ini->setDate(QDate::currentDate());
+    Dt_Vis->setDate(QDate::currentDate());
 
     layoutEdicao();
     DBL_Cid->setCurrentIndex(-1);
@@ -233,7 +235,9 @@ void TFrm_Cad_Cla::montaAlteracoes()
         par(QStringLiteral("Deslacre"), Lac->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     // A changed opening date is written too, so that a change the user made is not lost.
     if (alterado(Dt_Ini))
-        par(QStringLiteral("[Data de Abertura]"), Dt_Ini->date().toString(QStringLiteral("dd/MM/yyyy")));
+        par(QStringLiteral("[Data de Abertura]"), Dt_Ini->date() == Dt_Ini->minimumDate()
+                                                      ? QString()
+                                                      : Dt_Ini->date().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 // ==================================================================== confirmation

@@ -244,17 +244,18 @@ void TFrm_Cad_Cla::atualizaDataVistoria()
 
 void TFrm_Cad_Cla::mostraDataVistoria()
 {
-    // The case's prior inspections were just read for their grid: the first
-    // one's date in white, or today in black when there is none (what the
-    // data module's Data_Vistoria gives, without reading them again).
+    // The case's prior inspections were just read for their grid, in date
+    // order: the earliest date in white, or today in black when there is none
+    // (what the data module's Data_Vistoria gives, without reading them again).
     Dataset* ds = m_dm ? m_dm->QVistoPre : nullptr;
     if (!ds || !ds->isOpen()) {
         atualizaDataVistoria();
         return;
     }
     QDate dia;
-    if (!ds->isEmpty()) {
-        const QVariant v = ds->valueAt(0, ds->fieldIndex(QStringLiteral("Data da Vistoria Prévia")));
+    const int coluna = ds->fieldIndex(QStringLiteral("Data da Vistoria Prévia"));
+    for (qint64 r = 0; r < ds->recordCount() && !dia.isValid(); ++r) {
+        const QVariant v = ds->valueAt(r, coluna);
         dia = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
     }
     if (dia.isValid()) {

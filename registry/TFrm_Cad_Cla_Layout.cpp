@@ -273,6 +273,9 @@ void TFrm_Cad_Cla::criaPaginaCadastro()
     for (QDateEdit* d : {Dt_Ini, Dt_Vis}) {
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
+        // The earliest date stands for "no date" and shows blank.
+        d->setMinimumDate(QDate(1900, 1, 1));
+        d->setSpecialValueText(QStringLiteral(" "));
         d->setDate(QDate::currentDate());
     }
     rotulo(GB_DE, QStringLiteral("Critérios"), 286, r4, 306);
@@ -374,8 +377,15 @@ void TFrm_Cad_Cla::criaPaginaCadastro()
     for (QPushButton* b : {B_Ins, B_Alt, B_Loc, BtnLocPasta, BtnFiltrar, B_Del, BtnRefreh, B_sai})
         largura = qMax(largura, b->fontMetrics().horizontalAdvance(b->text()) + 14);
     largura = qBound(60, largura, 74);
+    // One width for all; they give up some of it, never their captions, when
+    // the counter needs room.
     for (QPushButton* b : {B_Ins, B_Alt, B_Loc, BtnLocPasta, BtnFiltrar, B_Del, BtnRefreh, B_sai}) {
-        b->setFixedSize(largura, 26);
+        QString legenda = b->text();
+        legenda.remove(QLatin1Char('&'));
+        b->setFixedHeight(26);
+        b->setMinimumWidth(qMin(largura, b->fontMetrics().horizontalAdvance(legenda) + 10));
+        b->setMaximumWidth(largura);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         nav->addWidget(b);
     }
     nav->addStretch();

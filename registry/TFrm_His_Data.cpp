@@ -133,6 +133,7 @@ TFrm_His_Data::TFrm_His_Data(AppContext& ctx, TFrm_Cad_Cla& registro, QWidget* p
     Label1->setGeometry(16, 146, 176, 16);
     E_Oficio = new QLineEdit(Painel_Dados);
     E_Oficio->setObjectName(QStringLiteral("E_Oficio"));
+    E_Oficio->setMaxLength(30); // as the letter-number columns hold
     E_Oficio->setGeometry(16, 164, 176, 24);
 
     Painel_Conf = new QWidget(this);
@@ -501,7 +502,7 @@ void TFrm_His_Data::BtnOkClick()
     // OK always closes, with the grid concerned read again.
     m_registro.reabreGrade(grade);
     if (grade == 7)
-        m_registro.atualizaDataVistoria();
+        m_registro.mostraDataVistoria();
     accept();
 }
 

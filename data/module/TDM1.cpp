@@ -862,8 +862,11 @@ bool TDM1::Existe_Campo(const QString& campo, Dataset* query)
 
 QDate TDM1::Data_Vistoria(const QString& pasta)
 {
+    // The earliest prior inspection, as the registry's grid lists them.
     const bool ok = aberto(reabre(QAcao,
-                                  QStringLiteral("Select * from [Clan_Vistorias Prévias] Where Pasta = :pPasta "),
+                                  QStringLiteral("Select * from [Clan_Vistorias Prévias] Where Pasta = :pPasta "
+                                                 "and [Data da Vistoria Prévia] Is Not Null "
+                                                 "order by [Data da Vistoria Prévia]"),
                                   {{QStringLiteral("pPasta"), pasta}}));
     if (!ok || QAcao->isEmpty()) {
         if (m_janela)

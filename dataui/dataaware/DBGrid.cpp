@@ -102,13 +102,27 @@ void DBGrid::setReadOnly(bool readOnly)
                                    | QAbstractItemView::AnyKeyPressed);
 }
 
+int DBGrid::minimumColumnWidth(int column) const
+{
+    // The title shows whole, and so does a date in a date column.
+    int minimum = horizontalHeader()->sectionSizeHint(column);
+    const Dataset* ds = m_model->dataset();
+    const int field = ds ? ds->fieldIndex(m_model->fieldAt(column)) : -1;
+    if (field >= 0 && ds->columns().at(field).type == sql::FieldType::DateTime)
+        minimum = qMax(minimum, fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 12);
+    return minimum;
+}
+
 void DBGrid::applyColumnWidths()
 {
+    // The widths given are minimums: a narrower title or date would be cut.
     const QList<GridColumn> cols = m_model->effectiveColumns();
     for (int i = 0; i < cols.size(); ++i) {
         setColumnHidden(i, !cols.at(i).visible);
-        if (cols.at(i).width >= 0)
-            setColumnWidth(i, cols.at(i).width);
+        if (!cols.at(i).visible)
+            continue;
+        const int given = cols.at(i).width >= 0 ? cols.at(i).width : horizontalHeader()->defaultSectionSize();
+        setColumnWidth(i, qMax(given, minimumColumnWidth(i)));
     }
 }
 

@@ -57,7 +57,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Column widths as declared, each at least as wide as its title (and as
+    // a date, in a date column).
     void applyColumnWidths();
+    int minimumColumnWidth(int column) const;
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
 
     DatasetModel* m_model;

@@ -722,8 +722,16 @@ private slots:
             "VALUES ('77/2005', '14/07/2005', 'LACRADO')")));
         QCOMPARE(dm().Data_Vistoria(QStringLiteral("77/2005")), QDate(2005, 7, 14));
         QCOMPARE(janela.cores.last(), QColor(Qt::white));
+        // The earliest date, not the first row stored; a row without a date does not count.
+        QVERIFY(m_office->db().execute(QStringLiteral(
+            "INSERT INTO [Clan_Vistorias Prévias] (Pasta, [Data da Vistoria Prévia], Situação) "
+            "VALUES ('77/2005', '02/03/2005', 'LACRADO')")));
+        QVERIFY(m_office->db().execute(QStringLiteral(
+            "INSERT INTO [Clan_Vistorias Prévias] (Pasta, Situação) VALUES ('77/2005', 'LACRADO')")));
+        QCOMPARE(dm().Data_Vistoria(QStringLiteral("77/2005")), QDate(2005, 3, 2));
         QCOMPARE(dm().QAcao->commandText(),
-                 QStringLiteral("Select * from [Clan_Vistorias Prévias] Where Pasta = :pPasta "));
+                 QStringLiteral("Select * from [Clan_Vistorias Prévias] Where Pasta = :pPasta and [Data da "
+                                "Vistoria Prévia] Is Not Null order by [Data da Vistoria Prévia]"));
         dm().setJanelaCadastro(nullptr);
     }
 

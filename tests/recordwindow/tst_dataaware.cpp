@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 
 using namespace ulvex;
@@ -212,6 +213,12 @@ private slots:
         QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Código"));
         QVERIFY(grid.isColumnHidden(1));
         QCOMPARE(grid.columnWidth(0), 120);
+        // Widths are minimums: a title and a date show whole.
+        grid.setColumns({{QStringLiteral("Nome"), QStringLiteral("Nome de um caso bem comprido"), 20},
+                         {QStringLiteral("Aberto"), QStringLiteral("D"), 10}});
+        QVERIFY(grid.columnWidth(0) >= grid.horizontalHeader()->sectionSizeHint(0));
+        QVERIFY(grid.columnWidth(0) > 20);
+        QVERIFY(grid.columnWidth(1) >= grid.fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")));
     }
 
     // A click on a row of the grid while a new row is pending: the new row is

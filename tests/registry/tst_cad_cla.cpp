@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 
 using namespace ulvex;
+using ulvex::test::OfficeFixture;
 using ulvex::test::RegistroFixture;
 
 class TestCadCla : public QObject {
@@ -563,6 +565,88 @@ private slots:
                  aviso ? QStringList{QStringLiteral("Não há dados desta emissora (pasta, endereço, nome ou cidade) "
                                                     "para procurar nas Entidades Fiscalizadas.")}
                        : QStringList{});
+    }
+
+    // A case without an opening date shows no date, not the date of the case
+    // shown before; changing the case leaves the date empty.
+    void caseWithoutAnOpeningDate()
+    {
+        QVERIFY(m_f->exec(QStringLiteral("UPDATE [Cadastro de Clandestinas] SET [Data de Abertura] = '' "
+                                         "WHERE Contador = 2")));
+        w->BtnRefrehClick();
+        QCOMPARE(w->Dt_Ini->date(), QDate(2005, 1, 10));
+        w->SP_LClick();
+        QCOMPARE(w->L_pasta->text(), QStringLiteral("2/2005"));
+        QCOMPARE(w->Dt_Ini->date(), w->Dt_Ini->minimumDate());
+        QCOMPARE(w->Dt_Ini->text(), QStringLiteral(" "));
+        w->B_AltClick();
+        w->E_Bairro->setFocus();
+        w->E_Bairro->setText(QStringLiteral("Outro"));
+        w->E_Canal->setFocus();
+        w->B_ConfClick();
+        QVERIFY(dialogs().messages().isEmpty());
+        QCOMPARE(m_f->office->sqlite3(QStringLiteral("SELECT ifnull(\"Data de Abertura\", 'nula') || '|' || Bairro "
+                                                     "FROM \"Cadastro de Clandestinas\" WHERE Contador = 2")),
+                 QStringLiteral("nula|Outro"));
+    }
+
+    // Counters, titles, folder numbers and dates show whole, with the sizes
+    // given as minimums (a list of hundreds of cases, the lists and the result).
+    void textsShowWhole()
+    {
+        OfficeFixture grande(450);
+        QVERIFY2(grande.ok(), qPrintable(grande.error()));
+        TFrm_Cad_Cla janela(grande.ctx());
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        janela.SP_NClick(); // the last case
+        QCOMPARE(janela.LReg->text(), QStringLiteral("Reg 450/450"));
+        QTest::qWait(20);
+        for (QLabel* l : {janela.LReg, janela.LRegLG, janela.LReg_p})
+            QVERIFY2(l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()),
+                     qPrintable(l->objectName()));
+        // The navigation group holds its counter and every button, captions whole.
+        QVERIFY(janela.PQuant->geometry().right() < janela.SP_F->geometry().left());
+        QVERIFY(janela.B_sai->geometry().right() <= janela.GB_C->contentsRect().right());
+        for (QPushButton* b : janela.GB_C->findChildren<QPushButton*>()) {
+            QString legenda = b->text();
+            legenda.remove(QLatin1Char('&'));
+            QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(legenda) + 8, qPrintable(b->objectName()));
+        }
+        const QString dir = QDir::tempPath() + QStringLiteral("/ulvex-registro");
+        QDir().mkpath(dir);
+        QVERIFY(janela.grab().save(dir + QStringLiteral("/cadastro-450.png")));
+        grande.ctx().config().PesquisaExata = QStringLiteral("0");
+        grande.dialogs().answerInput(QStringLiteral("a"));
+        janela.B_LocClick();
+        for (DBGrid* g : {janela.LGeral, janela.DBLoc}) {
+            janela.Pag_Control->setCurrentWidget(g == janela.LGeral ? janela.Pag_LG : janela.PagPesquisa);
+            QTest::qWait(20);
+            QVERIFY(janela.grab().save(dir + QStringLiteral("/") + g->objectName() + QStringLiteral("-450.png")));
+            const QFontMetrics fm = g->fontMetrics();
+            for (int c = 0; c < g->model()->columnCount(); ++c) {
+                if (g->isColumnHidden(c))
+                    continue;
+                const QString titulo = g->model()->headerData(c, Qt::Horizontal).toString();
+                QVERIFY2(g->columnWidth(c) >= g->horizontalHeader()->sectionSizeHint(c),
+                         qPrintable(g->objectName() + QLatin1Char(' ') + titulo));
+                if (titulo == QLatin1String("Data de Abertura") || titulo == QLatin1String("Pasta")) {
+                    for (int r = 0; r < qMin(20, g->model()->rowCount()); ++r) {
+                        const QString celula = g->model()->index(r, c).data().toString();
+                        QVERIFY2(g->columnWidth(c) >= fm.horizontalAdvance(celula) + 6,
+                                 qPrintable(g->objectName() + QLatin1Char(' ') + celula));
+                    }
+                }
+            }
+        }
+        janela.Pag_Control->setCurrentWidget(janela.H_Fiscalizada);
+        QTest::qWait(20);
+        QVERIFY(janela.grab().save(dir + QStringLiteral("/fiscalizadas-450.png")));
+        for (int c = 0; c < janela.DBGrid2->model()->columnCount(); ++c) {
+            if (!janela.DBGrid2->isColumnHidden(c))
+                QVERIFY(janela.DBGrid2->columnWidth(c)
+                        >= janela.DBGrid2->horizontalHeader()->sectionSizeHint(c));
+        }
     }
 
     // ------------------------------------------------------------ look

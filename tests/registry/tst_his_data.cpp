@@ -200,6 +200,44 @@ private slots:
         }
     }
 
+    // The prior-inspection date on the page "Cadastro" is the earliest one,
+    // after loading the case and after the date dialog alike.
+    void priorInspectionDateIsTheEarliest()
+    {
+        vaiPara(QStringLiteral("1/2005"));
+        QCOMPARE(w->Dt_Vis->date(), d("07/03/2005"));
+        w->grade(7)->setFocus();
+        dialogs().answerQuestion(DialogService::Yes);
+        QVERIFY(m_f->comDialogo(w->InserirData1, [&](TFrm_His_Data& dlg) {
+            dlg.Data->setDate(d("01/03/2005"));
+            QTest::mouseClick(dlg.BtnOk, Qt::LeftButton);
+        }));
+        QCOMPARE(w->Dt_Vis->date(), d("01/03/2005"));
+        QCOMPARE(w->Dt_Vis->property("corTexto").toString(), QColor(Qt::white).name());
+        w->SP_LClick();
+        w->SP_FClick();
+        QCOMPARE(w->L_pasta->text(), QStringLiteral("1/2005"));
+        QCOMPARE(w->Dt_Vis->date(), d("01/03/2005"));
+    }
+
+    // The letter number holds what its column holds: 30 characters.
+    void letterNumberIsLimited()
+    {
+        vaiPara(QStringLiteral("12/2006"));
+        w->grade(3)->setFocus();
+        dialogs().answerQuestion(DialogService::Yes);
+        QVERIFY(m_f->comDialogo(w->InserirData1, [&](TFrm_His_Data& dlg) {
+            QCOMPARE(dlg.E_Oficio->maxLength(), 30);
+            dlg.E_Oficio->setFocus();
+            QTest::keyClicks(dlg.E_Oficio, QString(40, QLatin1Char('9')));
+            QCOMPARE(dlg.E_Oficio->text(), QString(30, QLatin1Char('9')));
+            QTest::mouseClick(dlg.BtnOk, Qt::LeftButton);
+        }));
+        QVERIFY(dialogs().messages().isEmpty());
+        QCOMPARE(linhas(3, QStringLiteral("12/2006"), QStringLiteral("\"Nun Ofício\"")).size(), 1);
+        QVERIFY(linhas(3, QStringLiteral("12/2006"), QStringLiteral("\"Nun Ofício\"")).first().endsWith(QString(30, QLatin1Char('9'))));
+    }
+
     void insertAnsweredNoWritesNothing()
     {
         vaiPara(QStringLiteral("12/2006"));
