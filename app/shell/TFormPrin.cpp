@@ -1,5 +1,6 @@
 #include "app/shell/TFormPrin.h"
 
+#include "access/core/MainMenu.h"
 #include "access/core/UserControl.h"
 #include "core/AppContext.h"
 #include "core/Colors.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QNetworkInterface>
+#include <QSet>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -30,66 +32,6 @@ namespace ulvex {
 namespace {
 
 const char* const kFormPrin = "FORMPRIN";
-
-// The main menu, in menu order. A parent names the submenu an item belongs
-// to; an empty parent is a top-level menu.
-struct MenuEntry {
-    const char* parent;
-    const char* name;
-    const char* caption;
-    bool submenu;
-};
-
-const MenuEntry kMenu[] = {
-    {"", "Cadastro1", "&Cadastro", true},
-    {"Cadastro1", "CadastrodeClandestinasSQL1", "C&landestinas", false},
-    {"Cadastro1", "Cad_Fiscal", "&Fiscalizações", false},
-    {"Cadastro1", "Pavd", "&PAVDs", false},
-    {"Cadastro1", "DennciasPendentesRADAR1", "&Denúncias", true},
-    {"DennciasPendentesRADAR1", "ratamentodeDenncias2", "Cadastro eTratamento de Denúncias", false},
-    {"DennciasPendentesRADAR1", "DennciasaReceber1", "Denúncias a Receber no Radar", false},
-    {"Cadastro1", "ImportarTabelasExcel1", "Importar &Tabelas Excel", false},
-    {"Cadastro1", "Cidades1", "C&idades", false},
-    {"Cadastro1", "Funcionrios1", "F&uncionários", false},
-    {"Cadastro1", "ImPressos1", "Im&Pressos", true},
-    {"ImPressos1", "Envelopes1", "Envelopes", false},
-    {"ImPressos1", "CapasdePastas1", "Capas de Pastas", false},
-    {"Cadastro1", "Sair1", "&Sair", false},
-
-    // The reports menu keeps the name it was first given.
-    {"", "ratamentodeDenncias1", "&Relatórios", true},
-    {"ratamentodeDenncias1", "ImpressodeEtiquetaparaPastas1", "Etiqueta para Pastas", false},
-    {"ratamentodeDenncias1", "Geral1", "Lista Geral", false},
-    {"ratamentodeDenncias1", "Apreendidas1", "Apreendidas", false},
-    {"ratamentodeDenncias1", "Lacradas1", "Lacradas", false},
-    {"ratamentodeDenncias1", "Qualificadas1", "Qualificadas", false},
-    {"ratamentodeDenncias1", "Desativadas1", "Desativadas", false},
-    {"ratamentodeDenncias1", "Fiscalizadas1", "Local Fechado", false},
-    {"ratamentodeDenncias1", "NoLocalizado1", "Não Localizado", false},
-    {"ratamentodeDenncias1", "AmparadoJudicialmente1", "Amparado Judicialmente", false},
-
-    {"", "GernciaArquivos1", "Gerenciar &Arquivos", true},
-    {"GernciaArquivos1", "CriarTabela1", "Manutenção de Tabela", false},
-    {"GernciaArquivos1", "UlvexExplorer1", "Ulvex Explorer", false},
-    {"GernciaArquivos1", "LimparTabela1", "Limpar Tabela", false},
-
-    {"", "Configurao1", "Con&figuração", true},
-    {"Configurao1", "Opes1", "Opções", false},
-    {"Configurao1", "Update1", "Update", false},
-
-    {"", "Segurana1", "&Segurança", true},
-    {"Segurana1", "ControledeUsurios1", "Cadastro de Usuários", false},
-    {"Segurana1", "PerfildeUsurios1", "Perfil de Usuários", false},
-    {"Segurana1", "LogDoSistema1", "Log Do Sistema", false},
-    {"Segurana1", "rocarSenha1", "Trocar Senha", false},
-    {"Segurana1", "FazerLogoff1", "Fazer Logoff", false},
-
-    {"", "Sobre1", "S&obre", true},
-    {"Sobre1", "Ajuda1", "Ajuda", false},
-    {"Sobre1", "Sobre2", "Sobre", false},
-
-    {"", "Sair2", "&Sair", false},
-};
 
 QString usersPathError() { return QStringLiteral("Erro ao Ler Base de Usuários"); }
 
@@ -147,20 +89,24 @@ void TFormPrin::buildMenu()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MenuPrin"));
+    // The one definition of the menu: an item that others name as their
+    // parent is a submenu.
+    const QList<MenuItemDef>& definition = mainMenuDefinition();
+    QSet<QString> parents;
+    for (const MenuItemDef& e : definition)
+        parents.insert(e.parent);
     QHash<QString, QMenu*> menus;
-    for (const MenuEntry& e : kMenu) {
-        const QString name = QString::fromLatin1(e.name);
-        const QString caption = QString::fromUtf8(e.caption);
-        const QString parentName = QString::fromLatin1(e.parent);
-        QMenu* parentMenu = parentName.isEmpty() ? nullptr : menus.value(parentName);
+    for (const MenuItemDef& e : definition) {
+        const QString& name = e.name;
+        QMenu* parentMenu = e.parent.isEmpty() ? nullptr : menus.value(e.parent);
         QAction* action = nullptr;
-        if (e.submenu) {
-            QMenu* menu = parentMenu ? parentMenu->addMenu(caption) : bar->addMenu(caption);
+        if (parents.contains(name)) {
+            QMenu* menu = parentMenu ? parentMenu->addMenu(e.caption) : bar->addMenu(e.caption);
             menu->setObjectName(name + QStringLiteral("_Menu"));
             menus.insert(name, menu);
             action = menu->menuAction();
         } else {
-            action = parentMenu ? parentMenu->addAction(caption) : bar->addAction(caption);
+            action = parentMenu ? parentMenu->addAction(e.caption) : bar->addAction(e.caption);
             connect(action, &QAction::triggered, this, [this, name] { runCommand(name); });
         }
         action->setObjectName(name);

@@ -1,5 +1,5 @@
-// The main window's menu and the menu the access layer grants rights on are
-// one tree: same names, captions, parents and order.
+// The main window's menu is built from the menu the access layer grants
+// rights on: same names, captions, parents and order.
 
 #include "access/core/MainMenu.h"
 #include "core/AppContext.h"
