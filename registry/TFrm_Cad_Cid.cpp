@@ -3,7 +3,7 @@
 #include "access/core/UserControl.h"
 #include "data/module/TDM1.h"
 #include "dataui/recordwindow/Botoes.h"
-#include "dataui/recordwindow/KeyPreview.h"
+#include "dataui/recordwindow/RecordNavigator.h"
 #include "dataui/recordwindow/RecordWindow.h"
 #include "widgets/PanelColor.h"
 #include "dataui/dataaware/DBGrid.h"
@@ -144,10 +144,20 @@ TFrm_Cad_Cid::TFrm_Cad_Cid(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     nav->addStretch();
     root->addWidget(Painel_Nav);
 
-    connect(SP_F, &QToolButton::clicked, this, &TFrm_Cad_Cid::SP_FClick);
-    connect(SP_P, &QToolButton::clicked, this, &TFrm_Cad_Cid::SP_PClick);
-    connect(SP_N, &QToolButton::clicked, this, &TFrm_Cad_Cid::SP_NClick);
-    connect(SP_L, &QToolButton::clicked, this, &TFrm_Cad_Cid::SP_LClick);
+    // Navigation and layouts: the shared navigator. Enter in a one-line
+    // field moves to the next control; no other keys.
+    m_nav = new RecordNavigator(this);
+    if (TDM1* dm = ctx.dm())
+        m_nav->setDataset(dm->QCid);
+    m_nav->bindMove(SP_F, RecordNavigator::Move::First);
+    m_nav->bindMove(SP_P, RecordNavigator::Move::Prior);
+    m_nav->bindMove(SP_N, RecordNavigator::Move::Next);
+    m_nav->bindMove(SP_L, RecordNavigator::Move::Last);
+    m_nav->setAfterMove([this] {
+        limpa();
+        carrega();
+    });
+    m_nav->setPanels({Painel_Nav, Painel_OK, nullptr, true});
     connect(B_Ins, &QPushButton::clicked, this, &TFrm_Cad_Cid::B_InsClick);
     connect(B_Alt, &QPushButton::clicked, this, &TFrm_Cad_Cid::B_AltClick);
     connect(B_Conf, &QPushButton::clicked, this, &TFrm_Cad_Cid::B_ConfClick);
@@ -183,11 +193,6 @@ TFrm_Cad_Cid::TFrm_Cad_Cid(AppContext& ctx, QWidget* parent) : QDialog(parent), 
                     [this, pm1](const QPoint& pos) { pm1->popup(mapToGlobal(pos)); });
         }
     }
-
-    // Enter in a one-line field moves to the next control; no other keys.
-    m_keys = new KeyPreview(this, [this](QKeyEvent* e, QWidget* focus) {
-        return KeyPreview::enterAsTab(this, e, focus);
-    });
 
     // Created: browse layout, edits disabled.
     setModo(0);
@@ -227,10 +232,7 @@ void TFrm_Cad_Cid::setEditsEnabled(bool enabled, bool withCode)
 
 void TFrm_Cad_Cid::layoutNavegacao()
 {
-    Painel_OK->setEnabled(false);
-    Painel_OK->hide();
-    Painel_Nav->setEnabled(true);
-    Painel_Nav->show();
+    m_nav->browseLayout();
     setEditsEnabled(false, false);
 }
 
@@ -263,38 +265,27 @@ void TFrm_Cad_Cid::carrega()
 
 void TFrm_Cad_Cid::SP_FClick()
 {
-    navega(&Dataset::first);
+    m_nav->move(RecordNavigator::Move::First);
 }
 
 void TFrm_Cad_Cid::SP_PClick()
 {
-    navega(&Dataset::prior);
+    m_nav->move(RecordNavigator::Move::Prior);
 }
 
 void TFrm_Cad_Cid::SP_NClick()
 {
-    navega(&Dataset::next);
+    m_nav->move(RecordNavigator::Move::Next);
 }
 
 void TFrm_Cad_Cid::SP_LClick()
 {
-    navega(&Dataset::last);
-}
-
-void TFrm_Cad_Cid::navega(bool (Dataset::*mover)())
-{
-    if (TDM1* dm = m_ctx.dm())
-        (dm->QCid->*mover)();
-    limpa();
-    carrega();
+    m_nav->move(RecordNavigator::Move::Last);
 }
 
 void TFrm_Cad_Cid::B_InsClick()
 {
-    Painel_OK->show();
-    Painel_OK->setEnabled(true);
-    Painel_Nav->hide();
-    Painel_Nav->setEnabled(false);
+    m_nav->editLayout();
     setEditsEnabled(true, false);
     DBGCid->setEnabled(false);
     limpa();
@@ -304,10 +295,7 @@ void TFrm_Cad_Cid::B_InsClick()
 
 void TFrm_Cad_Cid::B_AltClick()
 {
-    Painel_OK->show();
-    Painel_OK->setEnabled(true);
-    Painel_Nav->hide();
-    Painel_Nav->setEnabled(false);
+    m_nav->editLayout();
     setEditsEnabled(true, true); // E_Cod stays read-only
     // The grid is locked: a double click would load another city into the
     // edits being changed, and the update would hit that city.
@@ -447,8 +435,10 @@ void TFrm_Cad_Cid::showEvent(QShowEvent* event)
         return;
     setPanelColor(Painel_Dados,
                   colorFromBgr(m_ctx.config().colour(QStringLiteral("Frm_Cad_Cid_Painel_Dados"))));
-    if (TDM1* dm = m_ctx.dm())
+    if (TDM1* dm = m_ctx.dm()) {
         dm->Abre_Municipios();
+        m_nav->setDataset(dm->QCid);
+    }
     limpa();
     carrega();
     layoutNavegacao();
@@ -463,17 +453,6 @@ void TFrm_Cad_Cid::hideEvent(QHideEvent* event)
         if (TDM1* dm = m_ctx.dm(); dm && dm->conectado())
             dm->Abre_Municipios();
     }
-}
-
-void TFrm_Cad_Cid::keyPressEvent(QKeyEvent* event)
-{
-    // No shortcut keys: Esc and Enter do not close the window.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return
-        || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace ulvex

@@ -17,7 +17,7 @@ namespace ulvex {
 class AppContext;
 class Dataset;
 class DBGrid;
-class KeyPreview;
+class RecordNavigator;
 
 class TFrm_Cad_Cid : public QDialog {
     Q_OBJECT
@@ -69,7 +69,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // What uses the city of this code ("3 pastas do cadastro de clandestinas
@@ -80,11 +79,9 @@ private:
     void setEditsEnabled(bool enabled, bool withCode);
     void limpa();
     void carrega();
-    // Moves QCid and loads the city it lands on.
-    void navega(bool (Dataset::*mover)());
 
     AppContext& m_ctx;
-    KeyPreview* m_keys = nullptr;
+    RecordNavigator* m_nav = nullptr;
 };
 
 } // namespace ulvex

@@ -4,7 +4,7 @@
 #include "registry/TFrm_Cad_Cla.h"
 
 #include "access/core/UserControl.h"
-#include "dataui/recordwindow/KeyPreview.h"
+#include "dataui/recordwindow/RecordNavigator.h"
 #include "widgets/PanelColor.h"
 #include "dataui/dataaware/DBControls.h"
 #include "dataui/dataaware/DBGrid.h"
@@ -218,10 +218,19 @@ TFrm_Cad_Cla::TFrm_Cad_Cla(AppContext& ctx, QWidget* parent)
     LGeral->installEventFilter(this);
     DBLoc->installEventFilter(this);
 
-    connect(SP_F, &QToolButton::clicked, this, &TFrm_Cad_Cla::SP_FClick);
-    connect(SP_P, &QToolButton::clicked, this, &TFrm_Cad_Cla::SP_PClick);
-    connect(SP_N, &QToolButton::clicked, this, &TFrm_Cad_Cla::SP_NClick);
-    connect(SP_L, &QToolButton::clicked, this, &TFrm_Cad_Cla::SP_LClick);
+    // Navigation, layouts and keys: the shared navigator.
+    m_nav = new RecordNavigator(this);
+    if (m_dm)
+        m_nav->setDataset(m_dm->QUlvex);
+    m_nav->bindMove(SP_F, RecordNavigator::Move::Prior);
+    m_nav->bindMove(SP_P, RecordNavigator::Move::First);
+    m_nav->bindMove(SP_N, RecordNavigator::Move::Last);
+    m_nav->bindMove(SP_L, RecordNavigator::Move::Next);
+    m_nav->setAfterMove([this] {
+        limpaCampos();
+        carregaPasta();
+    });
+    m_nav->setPanels({Painel_Nav, Painel_OK, Painel_Dados, true});
     connect(B_Ins, &QPushButton::clicked, this, &TFrm_Cad_Cla::B_InsClick);
     connect(B_Alt, &QPushButton::clicked, this, &TFrm_Cad_Cla::B_AltClick);
     connect(B_Conf, &QPushButton::clicked, this, &TFrm_Cad_Cla::B_ConfClick);
@@ -247,7 +256,19 @@ TFrm_Cad_Cla::TFrm_Cad_Cla(AppContext& ctx, QWidget* parent)
     connect(Colar1, &QAction::triggered, MHis, &QTextEdit::paste);
 
     instalaMarcas();
-    m_keys = new KeyPreview(this, [this](QKeyEvent* e, QWidget* focus) { return trataTecla(e, focus); });
+    {
+        // Insert and Delete only where the button itself could be pressed
+        // (browsing, with the right); Esc cancels an entry, else closes.
+        RecordNavigator::Keys keys;
+        keys.insert = B_Ins;
+        keys.change = B_Alt;
+        keys.editing = Painel_Dados;
+        keys.onInsert = [this] { B_InsClick(); };
+        keys.onChange = [this] { B_AltClick(); };
+        keys.onCancel = [this] { B_CancelClick(); };
+        keys.onClose = [this] { close(); };
+        m_nav->setKeys(std::move(keys));
+    }
 
     // Creation steps.
     ordemAtual = QStringLiteral("Contador");
@@ -450,17 +471,6 @@ void TFrm_Cad_Cla::changeEvent(QEvent* event)
     }
 }
 
-void TFrm_Cad_Cla::keyPressEvent(QKeyEvent* event)
-{
-    // Enter and Esc are the window's own (Enter as Tab, Esc as Cancel or close).
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return
-        || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool TFrm_Cad_Cla::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -541,12 +551,8 @@ void TFrm_Cad_Cla::paginaMudou(int index)
 
 void TFrm_Cad_Cla::layoutNavegacao()
 {
-    Painel_OK->setEnabled(false);
-    Painel_OK->hide();
+    m_nav->browseLayout();
     Painel_Dados->show();
-    Painel_Dados->setEnabled(false);
-    Painel_Nav->show();
-    Painel_Nav->setEnabled(true);
     E_Cid->show();
     E_Fab->show();
     DBL_Cid->hide();
@@ -575,12 +581,8 @@ void TFrm_Cad_Cla::reabreListas()
 void TFrm_Cad_Cla::layoutEdicao()
 {
     reabreListas();
-    Painel_OK->show();
-    Painel_OK->setEnabled(true);
-    Painel_Nav->hide();
-    Painel_Nav->setEnabled(false);
+    m_nav->editLayout();
     Painel_Dados->show();
-    Painel_Dados->setEnabled(true);
     Novo1->setEnabled(true);
     // The related records of a new case wait until it has its folder.
     InserirData1->setEnabled(modo() != Inclusao);
@@ -831,34 +833,22 @@ void TFrm_Cad_Cla::carregaPasta()
 
 void TFrm_Cad_Cla::SP_FClick()
 {
-    if (m_dm)
-        m_dm->QUlvex->prior();
-    limpaCampos();
-    carregaPasta();
+    m_nav->move(RecordNavigator::Move::Prior);
 }
 
 void TFrm_Cad_Cla::SP_PClick()
 {
-    if (m_dm)
-        m_dm->QUlvex->first();
-    limpaCampos();
-    carregaPasta();
+    m_nav->move(RecordNavigator::Move::First);
 }
 
 void TFrm_Cad_Cla::SP_NClick()
 {
-    if (m_dm)
-        m_dm->QUlvex->last();
-    limpaCampos();
-    carregaPasta();
+    m_nav->move(RecordNavigator::Move::Last);
 }
 
 void TFrm_Cad_Cla::SP_LClick()
 {
-    if (m_dm)
-        m_dm->QUlvex->next();
-    limpaCampos();
-    carregaPasta();
+    m_nav->move(RecordNavigator::Move::Next);
 }
 
 void TFrm_Cad_Cla::LGeralCellClick()
@@ -1122,33 +1112,6 @@ void TFrm_Cad_Cla::DBLocTitleClick(const QString& field)
     if (!st)
         m_ctx.fn().Mensagem(st.message());
     mostraLinhaAtual();
-}
-
-// ==================================================================== keys
-
-bool TFrm_Cad_Cla::trataTecla(QKeyEvent* event, QWidget* focus)
-{
-    if (KeyPreview::enterAsTab(this, event, focus))
-        return true;
-    switch (event->key()) {
-    case Qt::Key_Insert:
-        // Only where the button itself could be pressed (browsing, with the right).
-        if (B_Ins->isEnabled() && Painel_Nav->isEnabled())
-            B_InsClick();
-        return false;
-    case Qt::Key_Delete:
-        if (B_Alt->isEnabled() && Painel_Nav->isEnabled())
-            B_AltClick();
-        return false;
-    case Qt::Key_Escape:
-        if (Painel_Dados->isEnabled())
-            B_CancelClick();
-        else
-            close();
-        return true;
-    default:
-        return false;
-    }
 }
 
 // ==================================================================== changed marks

@@ -51,7 +51,7 @@ class AppContext;
 class DBGrid;
 class DBLookupComboBox;
 class Dataset;
-class KeyPreview;
+class RecordNavigator;
 
 class TFrm_Cad_Cla : public QDialog, public JanelaCadastro {
     Q_OBJECT
@@ -314,7 +314,6 @@ protected:
     void done(int r) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -347,8 +346,7 @@ private:
     void semFiltro();
     void usar(const char* cursor) const;
 
-    // Keys and changed marks.
-    bool trataTecla(QKeyEvent* event, QWidget* focus);
+    // Changed marks.
     void instalaMarcas();
     void saiuDoControle(QWidget* control);
     void controleMudou(QWidget* control);
@@ -371,7 +369,7 @@ private:
 
     AppContext& m_ctx;
     TDM1* m_dm;
-    KeyPreview* m_keys = nullptr;
+    RecordNavigator* m_nav = nullptr;
     QSet<const QWidget*> m_alterados;
     // What carregaPasta put into each control, to tell a user's change.
     QHash<const QWidget*, QVariant> m_exibido;

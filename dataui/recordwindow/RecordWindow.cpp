@@ -2,7 +2,7 @@
 
 #include "data/module/TDM1.h"
 #include "dataui/recordwindow/Botoes.h"
-#include "dataui/recordwindow/KeyPreview.h"
+#include "dataui/recordwindow/RecordNavigator.h"
 #include "dataui/dataaware/DBControls.h"
 #include "dataui/dataaware/DBGrid.h"
 #include "widgets/PanelColor.h"
@@ -163,10 +163,14 @@ RecordWindow::RecordWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     setPQuantColour(false);
     setFiltrarColour(false);
 
-    connect(SP_F, &QToolButton::clicked, this, &RecordWindow::SP_FClick);
-    connect(SP_P, &QToolButton::clicked, this, &RecordWindow::SP_PClick);
-    connect(SP_N, &QToolButton::clicked, this, &RecordWindow::SP_NClick);
-    connect(SP_L, &QToolButton::clicked, this, &RecordWindow::SP_LClick);
+    // Navigation, layouts and keys: the shared navigator.
+    m_nav = new RecordNavigator(this);
+    m_nav->bindMove(SP_F, RecordNavigator::Move::Prior);
+    m_nav->bindMove(SP_P, RecordNavigator::Move::First);
+    m_nav->bindMove(SP_N, RecordNavigator::Move::Last);
+    m_nav->bindMove(SP_L, RecordNavigator::Move::Next);
+    m_nav->setAfterMove([this] { atualizarContador(); });
+    m_nav->setPanels({Painel_Nav, Painel_Conf, GB_Dados, false});
     connect(B_Ins, &QPushButton::clicked, this, &RecordWindow::B_InsClick);
     connect(B_Alt, &QPushButton::clicked, this, &RecordWindow::B_AltClick);
     connect(B_Del, &QPushButton::clicked, this, &RecordWindow::B_DelClick);
@@ -180,7 +184,6 @@ RecordWindow::RecordWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     connect(DBLG, &DBGrid::doubleClicked, this, [this] { Pag_Control->setCurrentIndex(0); });
     connect(DBLG, &DBGrid::titleClicked, this, &RecordWindow::DBLGTitleClick);
 
-    m_keys = new KeyPreview(this, [this](QKeyEvent* e, QWidget* focus) { return handleKey(e, focus); });
     setFeatures(m_features);
     resize(qMax(800, GB_Nav->width() + 40), 540);
 }
@@ -204,6 +207,7 @@ void RecordWindow::setDataset(Dataset* dataset, const QString& tabela)
     if (m_dataset)
         disconnect(m_dataset, nullptr, this, nullptr);
     m_dataset = dataset;
+    m_nav->setDataset(dataset);
     m_tabela = tabela;
     if (m_consultaBase.isEmpty() && dataset)
         m_consultaBase = dataset->commandText();
@@ -221,6 +225,20 @@ void RecordWindow::setFeatures(Features features)
 {
     m_features = features;
     DBLG->setRowColouring(features.testFlag(RowColouring));
+    if (features.testFlag(Keys)) {
+        RecordNavigator::Keys keys;
+        keys.insert = B_Ins;
+        keys.change = B_Alt;
+        keys.cancel = B_Cancel;
+        keys.editing = Painel_Dados;
+        keys.onInsert = [this] { B_InsClick(); };
+        keys.onChange = [this] { B_AltClick(); };
+        keys.onCancel = [this] { B_CancelClick(); };
+        keys.onClose = [this] { close(); };
+        m_nav->setKeys(std::move(keys));
+    } else {
+        m_nav->clearKeys();
+    }
 }
 
 void RecordWindow::addPanelColour(const QString& setting, QWidget* panel)
@@ -299,19 +317,12 @@ void RecordWindow::centralizar()
 
 void RecordWindow::modoNavegacao()
 {
-    Painel_Conf->setEnabled(false);
-    Painel_Conf->hide();
-    GB_Dados->setEnabled(false);
-    Painel_Nav->setEnabled(true);
-    Painel_Nav->show();
+    m_nav->browseLayout();
 }
 
 void RecordWindow::modoEdicao()
 {
-    Painel_Conf->setEnabled(true);
-    Painel_Conf->show();
-    GB_Dados->setEnabled(true);
-    Painel_Nav->hide();
+    m_nav->editLayout();
     if (m_features.testFlag(Filter)) {
         filtroAtivo = false;
         sqlFiltro.clear();
@@ -329,29 +340,22 @@ void RecordWindow::atualizarContador()
 
 void RecordWindow::SP_FClick()
 {
-    navega(&Dataset::prior);
+    m_nav->move(RecordNavigator::Move::Prior);
 }
 
 void RecordWindow::SP_PClick()
 {
-    navega(&Dataset::first);
+    m_nav->move(RecordNavigator::Move::First);
 }
 
 void RecordWindow::SP_NClick()
 {
-    navega(&Dataset::last);
+    m_nav->move(RecordNavigator::Move::Last);
 }
 
 void RecordWindow::SP_LClick()
 {
-    navega(&Dataset::next);
-}
-
-void RecordWindow::navega(bool (Dataset::*mover)())
-{
-    if (m_dataset)
-        (m_dataset.data()->*mover)();
-    atualizarContador();
+    m_nav->move(RecordNavigator::Move::Next);
 }
 
 void RecordWindow::B_InsClick()
@@ -598,48 +602,6 @@ void RecordWindow::DBLGTitleClick(const QString& field)
     if (!st)
         m_ctx.fn().Mensagem(st.message()); // the dataset stays closed until BtnRefreh
     atualizarContador();
-}
-
-// ---------------------------------------------------------------- keys
-
-bool RecordWindow::handleKey(QKeyEvent* event, QWidget* focus)
-{
-    if (KeyPreview::enterAsTab(this, event, focus))
-        return true;
-    if (!m_features.testFlag(Keys))
-        return false;
-    switch (event->key()) {
-    // A button the rights have disabled is not reached through its key either.
-    case Qt::Key_Insert:
-        if (B_Ins->isEnabledTo(this))
-            B_InsClick();
-        return false;
-    case Qt::Key_Delete:
-        if (B_Alt->isEnabledTo(this))
-            B_AltClick();
-        return false;
-    case Qt::Key_Escape:
-        if (Painel_Dados->isEnabled()) {
-            if (!B_Cancel->testAttribute(Qt::WA_ForceDisabled))
-                B_CancelClick();
-        } else {
-            close();
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-void RecordWindow::keyPressEvent(QKeyEvent* event)
-{
-    // Enter and Esc are the window's own (Enter as Tab, Esc as Cancel).
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return
-        || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- events

@@ -46,7 +46,7 @@ class AppContext;
 class DBEdit;
 class DBGrid;
 class DatePickerLink;
-class KeyPreview;
+class RecordNavigator;
 
 struct RecordWindowTexts {
     QString promptLocalizar; // quick-search prompt
@@ -198,16 +198,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The selection of a statement without its ORDER BY.
     static QString semOrdem(const QString& sql);
 
 private:
-    bool handleKey(QKeyEvent* event, QWidget* focus);
-    // Moves the dataset and brings the counter up to date.
-    void navega(bool (Dataset::*mover)());
     // Edit mode on the edit page, the focus on the window's first field.
     void editaNaPrimeiraPagina();
     void place(QWidget* panel, QWidget* box);
@@ -224,7 +220,7 @@ private:
     QList<QPair<QString, QPointer<QWidget>>> m_cores;
     bool m_fechaDataset = true;
     bool m_fecharDesabilita = false;
-    KeyPreview* m_keys = nullptr;
+    RecordNavigator* m_nav = nullptr;
     QString m_nomeContexto;
 };
 
