@@ -12,7 +12,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -61,14 +63,36 @@ public:
 
     // The main window, parent of the modal windows.
     QWidget* mainWindow() const { return m_mainWindow; }
-    void setMainWindow(QWidget* w) { m_mainWindow = w; }
+    template <typename W> void setMainWindow(W* w)
+    {
+        m_mainWindow = w;
+        m_mainObject = w;
+    }
+    void setMainWindow(std::nullptr_t)
+    {
+        m_mainWindow = nullptr;
+        m_mainObject = nullptr;
+    }
+
+    // Log-in sessions: the access layer starts a new one at every login and
+    // every log-off. A command that writes after a modal box returns checks
+    // that the session it began in is still the current one (SessionCheck).
+    quint64 session() const { return m_session; }
+    void newSession() { ++m_session; }
 
     // Open windows by class name ("TFrm_Cad_Cla", ...): one instance each.
     // Templates so that this library needs no widget code: the conversions
     // happen where the window classes are known.
+    //
+    // A log-off closes every registered window but the main window without
+    // asking (closeWindows()). While it does, endingSession() is true: a
+    // window that asks before closing with unsaved input must not ask then.
+    // A window tells what it would lose with `bool hasUnsavedInput() const`
+    // and may close itself in its own way with `void discardAndClose()`;
+    // without them it is closed with close().
     template <typename W> void registerWindow(const QString& className, W* window)
     {
-        registerObject(className, window);
+        registerObject(className, window, closerFor(window));
     }
     template <typename W> void unregisterWindow(const QString& className, W* window)
     {
@@ -90,12 +114,51 @@ public:
     // The registered window, or null when none is open (destroyed windows
     // drop out by themselves).
     QObject* windowObject(const QString& className) const;
-    void registerObject(const QString& className, QObject* window);
+
+    // What a log-off does with one registered window: closes it if it is
+    // shown, dropping unsaved input. `lostInput` tells that there was some.
+    struct Closed {
+        bool wasOpen = false;
+        bool lostInput = false;
+        QString title;
+    };
+    using Closer = std::function<Closed()>;
+    void registerObject(const QString& className, QObject* window, Closer closer = {});
     void unregisterObject(const QString& className, QObject* window);
+
+    // Closes every registered window that is shown, except the main window
+    // (endingSession() is true meanwhile). Returns the titles of the windows
+    // that lost unsaved input.
+    QStringList closeWindows();
+    bool endingSession() const { return m_endingSession; }
+    void setEndingSession(bool ending) { m_endingSession = ending; }
 
     // A file named by the first command-line argument, for the history editor.
     const QString& startFile() const { return m_startFile; }
     void setStartFile(const QString& file) { m_startFile = file; }
+
+    template <typename W> static Closer closerFor(W* window)
+    {
+        return [w = QPointer<W>(window)]() -> Closed {
+            Closed c;
+            if (!w)
+                return c;
+            if constexpr (requires { w->isVisible(); }) {
+                if (!w->isVisible())
+                    return c;
+            }
+            c.wasOpen = true;
+            if constexpr (requires { w->windowTitle(); })
+                c.title = w->windowTitle();
+            if constexpr (requires { bool(w->hasUnsavedInput()); })
+                c.lostInput = w->hasUnsavedInput();
+            if constexpr (requires { w->discardAndClose(); })
+                w->discardAndClose();
+            else if constexpr (requires { w->close(); })
+                w->close();
+            return c;
+        };
+    }
 
 signals:
     // Status-bar text for the main window (such as "Você esta usado FILTRO").
@@ -110,9 +173,28 @@ private:
     TDM1* m_dm = nullptr;
     TUserControl* m_access = nullptr;
     QWidget* m_mainWindow = nullptr;
+    QObject* m_mainObject = nullptr;
     std::function<QString()> m_currentUser;
-    QHash<QString, QPointer<QObject>> m_windows;
+    struct Entry {
+        QPointer<QObject> window;
+        Closer closer;
+    };
+    QHash<QString, Entry> m_windows;
+    quint64 m_session = 0;
+    bool m_endingSession = false;
     QString m_startFile;
+};
+
+// Taken before a modal box; valid() tells after it returns that the same
+// login session is still on (no log-off came in between).
+class SessionCheck {
+public:
+    explicit SessionCheck(const AppContext& ctx) : m_ctx(ctx), m_session(ctx.session()) {}
+    bool valid() const { return m_ctx.session() == m_session; }
+
+private:
+    const AppContext& m_ctx;
+    quint64 m_session;
 };
 
 } // namespace ulvex

@@ -40,6 +40,8 @@ struct PrinterChoice {
 class DialogService {
 public:
     enum class Icon { None, Information, Warning, Error, Question };
+    // How an input box shows what is typed: as typed, or masked (passwords).
+    enum class Echo { Normal, Password };
     enum Button {
         NoButton = 0x0,
         Ok = 0x1,
@@ -68,7 +70,7 @@ public:
                           const QString& defaultText) = 0;
     // Input query: false when cancelled; `value` carries the default in and the answer out.
     virtual bool inputQuery(QWidget* parent, const QString& title, const QString& prompt,
-                            QString* value) = 0;
+                            QString* value, Echo echo = Echo::Normal) = 0;
 
     // File dialogs; empty text when cancelled. `filter` is in the form
     // "Description|*.ext;*.ext2|Description|*.ext".
@@ -89,6 +91,12 @@ public:
     // false when the set-up is cancelled. `choice` brings the printer to
     // start from and takes back the one chosen.
     virtual bool print(QWidget* parent, const Printable& document, PrinterChoice* choice) = 0;
+
+    // Ends every box the service has open, innermost first, as if each had
+    // been cancelled: a question returns its escape button, an input box
+    // its cancel answer, a file dialog empty text. A log-off uses it, so
+    // that no box of one user is left for the next.
+    virtual void closeAll() = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DialogService::Buttons)

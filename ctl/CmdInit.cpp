@@ -87,11 +87,13 @@ int runInit(Context& ctx, const QStringList& args)
     DemoCounts counts;
     // The users database: its tables and the initial administrator; the
     // sample office's administrator gets every right.
-    registerUsersDbSetup(ctx.store(), options.demo);
+    registerUsersDbSetup(ctx.store(), options.demo ? UsersDbContent::EveryRight
+                                                   : UsersDbContent::InitialAdministrator);
     QString notice;
     const sql::Status status = initOffice(ctx.store(), mainPath, usersPath, options, &counts, &notice);
     if (!notice.isEmpty())
-        ctx.err() << notice << "\n";
+        ctx.err() << notice << "
+";
     if (!status) {
         if (lastPercent >= 0 && lastPercent < 100)
             ctx.err() << "\n";

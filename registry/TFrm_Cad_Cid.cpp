@@ -383,6 +383,7 @@ void TFrm_Cad_Cid::B_DelClick()
                             + QLatin1Char('.'));
         return;
     }
+    const SessionCheck sessao(m_ctx);
     const QString resposta = m_ctx.dialogs().input(this, QStringLiteral("Senha"),
                                                    QStringLiteral("Entre com a Senha de Autorização."),
                                                    QString());
@@ -391,7 +392,7 @@ void TFrm_Cad_Cid::B_DelClick()
     const auto sim = m_ctx.dialogs().question(
         this, QString::fromLatin1(kTituloAplicacao), QStringLiteral("Confima Exclusão desta Cadastro ?"),
         DialogService::Yes | DialogService::No, DialogService::No, DialogService::No);
-    if (sim != DialogService::Yes)
+    if (sim != DialogService::Yes || !sessao.valid())
         return;
     TDM1* dm = m_ctx.dm();
     if (dm && dm->Apaga_Registros(kTabela, QStringLiteral("CodCid"), E_Cod->text()))

@@ -30,6 +30,8 @@ public:
 
     // 0 browse, 1 new city, 2 change city (kept in B_Conf's tag).
     int modo() const;
+    // A new city or a change not yet confirmed.
+    bool hasUnsavedInput() const { return modo() != 0; }
 
     QWidget* Painel_Dados;
     QLineEdit* E_Cod;

@@ -196,6 +196,8 @@ public:
 
     // ---------------------------------------------------------------- state
     Modo modo() const;
+    // A new case or a change not yet confirmed.
+    bool hasUnsavedInput() const { return modo() != Navegacao; }
     bool filtroAtivo = false;
     QString sqlFiltro;
     QString ordemAtual = QStringLiteral("Contador");

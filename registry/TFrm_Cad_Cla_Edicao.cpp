@@ -382,9 +382,12 @@ void TFrm_Cad_Cla::B_DelClick()
 {
     if (!m_dm || !sincronizaCaso())
         return;
+    const SessionCheck sessao(m_ctx);
     const QString resposta = m_ctx.dialogs().input(this, QStringLiteral("Senha"),
                                                    QStringLiteral("Entre com a Senha de Autorização."),
                                                    QString());
+    if (!sessao.valid())
+        return; // a log-off closed the box
     if (resposta.toUpper() != QLatin1String("KT47PW")) {
         m_ctx.fn().Mensagem(QStringLiteral("Você não tem Altorização para DELETAR PASTAS"));
         return;
@@ -397,10 +400,11 @@ void TFrm_Cad_Cla::excluiPasta()
 {
     Dataset* q = m_dm->QUlvex;
     contadorSalvo = q->value(QStringLiteral("Contador")).toLongLong();
+    const SessionCheck sessao(m_ctx);
     const DialogService::Button resposta = m_ctx.dialogs().question(
         this, kTituloCaixa, QStringLiteral("Confima Exclusão desta Cadastro ?"),
         DialogService::Yes | DialogService::No, DialogService::Yes, DialogService::No);
-    if (resposta != DialogService::Yes) {
+    if (resposta != DialogService::Yes || !sessao.valid()) {
         usar("Normal");
         return;
     }

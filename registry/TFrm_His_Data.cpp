@@ -486,11 +486,12 @@ void TFrm_His_Data::BtnOkClick()
     const int grade = m_registro.gradeAtiva;
     const QString texto = pergunta();
     if (!texto.isEmpty() && m_ctx.dm()) {
+        const SessionCheck sessao(m_ctx);
         const DialogService::Button resposta = m_ctx.dialogs().question(
             this, QString::fromLatin1(kTituloAplicacao), texto, DialogService::Yes | DialogService::No,
             DialogService::Yes, DialogService::No);
         const QString sqlText = comando();
-        if (resposta == DialogService::Yes) {
+        if (resposta == DialogService::Yes && sessao.valid()) {
             qint64 linhas = 0;
             const bool ok = !sqlText.isEmpty() && m_ctx.dm()->Executa_Sql(sqlText, false, true, &linhas);
             // A change that finds no row (gone, or changed from another

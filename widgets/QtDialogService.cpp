@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -95,6 +96,25 @@ void translateButtons(QMessageBox& box)
 
 } // namespace
 
+int QtDialogService::run(QDialog& dialog)
+{
+    m_open.append(QPointer<QDialog>(&dialog));
+    const int result = dialog.exec();
+    m_open.removeAll(QPointer<QDialog>(&dialog));
+    m_open.removeAll(QPointer<QDialog>());
+    return result;
+}
+
+void QtDialogService::closeAll()
+{
+    // Innermost first: each box's loop ends as the stack unwinds.
+    const QList<QPointer<QDialog>> open = m_open;
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        if (QDialog* dialog = it->data())
+            dialog->reject();
+    }
+}
+
 QString QtDialogService::lineBreaks(const QString& text)
 {
     QString out = text;
@@ -136,7 +156,7 @@ void QtDialogService::message(QWidget* parent, const QString& title, const QStri
                     parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     translateButtons(box);
-    box.exec();
+    run(box);
 }
 
 DialogService::Button QtDialogService::question(QWidget* parent, const QString& title,
@@ -157,7 +177,7 @@ DialogService::Button QtDialogService::question(QWidget* parent, const QString& 
         box.setDefaultButton(toQt(defaultButton));
     if (escape != NoButton && buttons.testFlag(escape))
         box.setEscapeButton(toQt(escape));
-    box.exec();
+    run(box);
     QAbstractButton* clicked = box.clickedButton();
     if (!clicked)
         return escape;
@@ -166,17 +186,18 @@ DialogService::Button QtDialogService::question(QWidget* parent, const QString& 
 }
 
 bool QtDialogService::inputQuery(QWidget* parent, const QString& title, const QString& prompt,
-                                 QString* value)
+                                 QString* value, Echo echo)
 {
     QInputDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("InputBox"));
     dialog.setWindowTitle(titleOrDefault(title));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(lineBreaks(prompt));
+    dialog.setTextEchoMode(echo == Echo::Password ? QLineEdit::Password : QLineEdit::Normal);
     dialog.setTextValue(value ? *value : QString());
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (run(dialog) != QDialog::Accepted)
         return false;
     if (value)
         *value = dialog.textValue();
@@ -193,36 +214,57 @@ QString QtDialogService::input(QWidget* parent, const QString& title, const QStr
 QString QtDialogService::openFile(QWidget* parent, const QString& title, const QString& filter,
                                   const QString& initialPath)
 {
-    return QFileDialog::getOpenFileName(parent, title, initialPath, qtFilter(filter));
+    QFileDialog dialog(parent, title, initialPath, qtFilter(filter));
+    dialog.setObjectName(QStringLiteral("OpenFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtDialogService::saveFile(QWidget* parent, const QString& title, const QString& filter,
                                   const QString& initialPath)
 {
-    return QFileDialog::getSaveFileName(parent, title, initialPath, qtFilter(filter));
+    QFileDialog dialog(parent, title, initialPath, qtFilter(filter));
+    dialog.setObjectName(QStringLiteral("SaveFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtDialogService::chooseFolder(QWidget* parent, const QString& title,
                                       const QString& initialPath)
 {
-    return QFileDialog::getExistingDirectory(parent, title, initialPath);
+    QFileDialog dialog(parent, title, initialPath);
+    dialog.setObjectName(QStringLiteral("FolderDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QColor> QtDialogService::color(QWidget* parent, const QColor& initial)
 {
-    const QColor chosen = QColorDialog::getColor(initial, parent, QStringLiteral("Cores"));
-    if (!chosen.isValid())
+    QColorDialog dialog(initial, parent);
+    dialog.setObjectName(QStringLiteral("ColorDialog"));
+    dialog.setWindowTitle(QStringLiteral("Cores"));
+    if (run(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid())
         return std::nullopt;
-    return chosen;
+    return dialog.selectedColor();
 }
 
 std::optional<QFont> QtDialogService::font(QWidget* parent, const QFont& initial)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, parent, QStringLiteral("Fontes"));
-    if (!ok)
+    QFontDialog dialog(initial, parent);
+    dialog.setObjectName(QStringLiteral("FontDialog"));
+    dialog.setWindowTitle(QStringLiteral("Fontes"));
+    if (run(dialog) != QDialog::Accepted)
         return std::nullopt;
-    return chosen;
+    return dialog.selectedFont();
 }
 
 // The printer set-up dialog on `printer`, started from `choice` (or the last
@@ -238,7 +280,7 @@ bool QtDialogService::setUpPrinter(QWidget* parent, QPrinter& printer, PrinterCh
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     dialog.setWindowTitle(QStringLiteral("Configurar Impressão"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (run(dialog) != QDialog::Accepted)
         return false;
 
     PrinterChoice chosen;
@@ -322,7 +364,7 @@ void QtDialogService::printPreview(QWidget* parent, const Printable& document)
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&document](QPrinter* p) { paintDocument(p, document); });
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-    dialog.exec();
+    run(dialog);
 }
 
 } // namespace ulvex

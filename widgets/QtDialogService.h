@@ -6,8 +6,11 @@
 
 #include "core/DialogService.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
+class QDialog;
 class QPrinter;
 
 namespace ulvex {
@@ -24,7 +27,7 @@ public:
     QString input(QWidget* parent, const QString& title, const QString& prompt,
                   const QString& defaultText) override;
     bool inputQuery(QWidget* parent, const QString& title, const QString& prompt,
-                    QString* value) override;
+                    QString* value, Echo echo = Echo::Normal) override;
 
     QString openFile(QWidget* parent, const QString& title, const QString& filter,
                      const QString& initialPath = {}) override;
@@ -38,6 +41,7 @@ public:
     bool printerSetup(QWidget* parent, PrinterChoice* choice) override;
     void printPreview(QWidget* parent, const Printable& document) override;
     bool print(QWidget* parent, const Printable& document, PrinterChoice* choice) override;
+    void closeAll() override;
 
     // "Description|*.ext;*.ext2|Other|*.x" -> "Description (*.ext *.ext2);;Other (*.x)".
     static QString qtFilter(const QString& filter);
@@ -54,6 +58,10 @@ public:
 private:
     bool setUpPrinter(QWidget* parent, QPrinter& printer, PrinterChoice* choice);
 
+    // Runs a box modally, known to closeAll() while it is open.
+    int run(QDialog& dialog);
+
+    QList<QPointer<QDialog>> m_open;
     PrinterChoice m_lastPrinter;
     bool m_hasPrinter = false;
 };

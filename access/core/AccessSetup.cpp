@@ -30,7 +30,7 @@ quint16 encryptKeyFrom(const SettingsStore& store, QString* error)
     return TUserControl::kDefaultEncryptKey;
 }
 
-sql::Status initUsersDatabase(sql::Database& db, quint16 encryptKey, bool everyRight)
+sql::Status initUsersDatabase(sql::Database& db, quint16 encryptKey, UsersDbContent content)
 {
     TUCADOConn conn(&db);
     AccessSettings settings;
@@ -39,20 +39,22 @@ sql::Status initUsersDatabase(sql::Database& db, quint16 encryptKey, bool everyR
     int adminId = 0;
     sql::Status s = store.ensureTables();
     if (s)
+        s = store.ensureUsersTable();
+    if (s && content != UsersDbContent::Tables)
         s = store.ensureInitialAdmin(nullptr, &adminId);
-    if (s && everyRight)
+    if (s && content == UsersDbContent::EveryRight)
         s = store.grantEverything(adminId, mainMenuDefinition());
     return s;
 }
 
-void registerUsersDbSetup(SettingsStore& store, bool everyRight)
+void registerUsersDbSetup(SettingsStore& store, UsersDbContent content)
 {
-    registerUsersDbInitialiser(QStringLiteral("access"), [&store, everyRight](sql::Database& db) {
+    registerUsersDbInitialiser(QStringLiteral("access"), [&store, content](sql::Database& db) {
         QString error;
         const quint16 key = encryptKeyFrom(store, &error);
         if (!error.isEmpty())
             return sql::Status::error(error);
-        return initUsersDatabase(db, key, everyRight);
+        return initUsersDatabase(db, key, content);
     });
 }
 
@@ -84,11 +86,16 @@ std::unique_ptr<UsersDbSession> UsersDbSession::open(const SettingsStore& settin
         return nullptr;
     }
     std::unique_ptr<UsersDbSession> session(new UsersDbSession(file, access));
-    sql::Status s = session->m_conn.connect();
-    if (s)
-        s = session->m_store.prepare();
+    const sql::Status s = session->m_conn.connect();
     if (!s) {
         *error = s.message();
+        return nullptr;
+    }
+    const QStringList missing = session->m_store.missingTables();
+    if (!missing.isEmpty()) {
+        *error = QStringLiteral("%1 não é uma base de usuários do Ulvex (faltam as tabelas %2). "
+                                "Crie-a com \"ulvexctl init\" ou inicie o programa uma vez com ela.")
+                     .arg(QDir::toNativeSeparators(file), missing.join(QStringLiteral(", ")));
         return nullptr;
     }
     return session;

@@ -18,15 +18,26 @@ class SettingsStore;
 // `error` is set when the stored value is not a 16-bit number.
 quint16 encryptKeyFrom(const SettingsStore& store, QString* error = nullptr);
 
-sql::Status initUsersDatabase(sql::Database& db, quint16 encryptKey, bool everyRight);
+// What a new users database is given.
+enum class UsersDbContent {
+    // The four tables: the program's first login adds the initial
+    // administrator with its initial rights and shows the initial message.
+    Tables,
+    // The tables and the initial administrator with its initial rights.
+    InitialAdministrator,
+    // The same, the administrator holding every right (the demo office).
+    EveryRight,
+};
+
+sql::Status initUsersDatabase(sql::Database& db, quint16 encryptKey, UsersDbContent content);
 
 // Registers the initialiser the office set-up runs on a new users database.
 // The key is read from `store` when it runs.
-void registerUsersDbSetup(SettingsStore& store, bool everyRight);
+void registerUsersDbSetup(SettingsStore& store, UsersDbContent content);
 
 // A users database opened by the administrator's tools: the file named, or
-// the store's CUser. Opening prepares it as the program's start does (tables,
-// initial administrator and its initial rights), without the message.
+// the store's CUser. Opening changes nothing in it: a file without the
+// layer's tables is refused.
 class UsersDbSession {
 public:
     static std::unique_ptr<UsersDbSession> open(const SettingsStore& settings, const QString& path,

@@ -36,11 +36,14 @@ sql::Status TUCADOConn::connect()
     if (m_db)
         return {};
     if (m_provider) {
-        m_db = m_provider();
-        if (!m_db)
-            return sql::Status::error(
-                QStringLiteral("Não foi possível abrir a base de usuários%1.")
-                    .arg(m_path.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(m_path)));
+        QString reason;
+        m_db = m_provider(&reason);
+        if (!m_db) {
+            if (reason.isEmpty())
+                reason = QStringLiteral("Não foi possível abrir a base de usuários%1.")
+                             .arg(m_path.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(m_path));
+            return sql::Status::error(reason);
+        }
         m_path = m_db->path();
         ++m_generation;
         m_connected.store(true);

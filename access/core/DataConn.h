@@ -47,9 +47,9 @@ public:
     // Changing the path closes the connection.
     void setPath(const QString& path);
     // Where connect() takes the database from: the owner's connection, or
-    // null when it cannot be opened. Without a provider the file at path()
-    // is opened.
-    using Provider = std::function<sql::Database*()>;
+    // null, with the reason in `error`, when it cannot be opened. Without a
+    // provider the file at path() is opened.
+    using Provider = std::function<sql::Database*(QString* error)>;
     void setProvider(Provider provider);
     // Options for opening the file (busy timeout, read-only).
     void setOpenOptions(const sql::OpenOptions& options) { m_options = options; }

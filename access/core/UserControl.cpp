@@ -43,7 +43,7 @@ void TUCIdle::tick()
         return;
     }
     if (m_userControl && m_userControl->isLoggedIn()) {
-        m_userControl->EndSession();
+        m_userControl->EndIdleSession();
         emit OnIdle();
     }
 }
@@ -100,7 +100,8 @@ TUserControl::TUserControl(AppContext& ctx, const Loaded& loaded, QObject* paren
 void TUserControl::init()
 {
     m_ctx.setAccess(this);
-    m_ctx.setCurrentUserProvider([this] { return m_user.UserLogin; });
+    // Nobody's login while nobody is logged in.
+    m_ctx.setCurrentUserProvider([this] { return isLoggedIn() ? m_user.UserLogin : QString(); });
     m_idle = new TUCIdle(this, this);
     m_idle->start();
     m_poller = new TUCRun(this);
@@ -151,7 +152,10 @@ Status TUserControl::ensureReady(bool* messageDue)
         m_conn.setPath(usersPath());
         const Status s = m_conn.connect();
         if (!s)
-            return s;
+            return Status::error(s.message() + QLatin1Char('\r')
+                                 + QStringLiteral("Nenhum login é possível sem ela. O administrador "
+                                                  "deve corrigir o caminho com \"ulvexctl paths "
+                                                  "--users ARQUIVO\"."));
     }
     // A database reconnected (another users database, say) is prepared again.
     if (m_prepared == m_conn.generation())
@@ -207,20 +211,50 @@ void TUserControl::BeginLogin()
     ApplyMenuRights();
     if (!ok && m_ui)
         m_ui->terminate();
+    else if (ok)
+        emit sessionStarted();
 }
 
 void TUserControl::EndSession()
 {
-    if (m_loggingIn)
+    endSession(false);
+}
+
+void TUserControl::EndIdleSession()
+{
+    endSession(true);
+}
+
+void TUserControl::endSession(bool idle)
+{
+    if (m_loggingIn || m_endingSession)
         return;
+    m_endingSession = true;
+    const int userId = m_user.UserID;
+    const QString login = m_user.UserLogin;
     for (RightsApplier* applier : std::as_const(m_appliers))
         LockWindowControls(applier);
     m_user.UserID = 0;
+    m_ctx.newSession();
     emit loggedOff();
+    // Nothing of this user stays open for the next: boxes and windows go
+    // before the login window comes, unsaved input with them.
+    const QStringList lost = m_ui ? m_ui->closeSessionWindows() : QStringList();
+    if (!lost.isEmpty() && userId != 0) {
+        const QString text =
+            (idle ? QStringLiteral("Logoff por inatividade") : QStringLiteral("Logoff"))
+            + QStringLiteral(" de %1: dados não gravados descartados em: %2")
+                  .arg(login, lost.join(QStringLiteral("; ")));
+        // A log that cannot be written must not hold up the log-off.
+        m_store.WriteLog(userId, text, 1);
+    }
+    m_endingSession = false;
     const bool ok = runLogin();
     ApplyMenuRights();
     if (!ok && m_ui)
         m_ui->terminate();
+    else if (ok)
+        emit sessionStarted();
 }
 
 bool TUserControl::CheckCredentials(const QString& login, const QString& password, Status* error)
@@ -242,6 +276,7 @@ bool TUserControl::CheckCredentials(const QString& login, const QString& passwor
     if (!found)
         return false;
     m_user = user;
+    m_ctx.newSession();
     emit loginSucess(m_user.UserID, m_user.UserLogin, m_user.UserName, m_user.UserPassword,
                      m_user.UserEmail, m_user.UserPrivileged);
     // An error box shown while applying lets events run, in which a window

@@ -55,6 +55,10 @@ public:
     virtual bool login(TUserControl& core) = 0;
     // Ends the program (the login was cancelled).
     virtual void terminate() = 0;
+    // A log-off: ends every open modal box and closes every window but the
+    // main one, without asking. Returns the titles of the windows whose
+    // unsaved input was dropped.
+    virtual QStringList closeSessionWindows() = 0;
 };
 
 // The idle watcher: logs the user off when a whole timeout passes without
@@ -150,9 +154,12 @@ public:
     // is connected (the main window then starts it when first shown).
     void disableAutoStart();
     bool loginStarted() const { return m_loginStarted; }
-    // Log-off: locks every registered window, asks for a new login and
-    // applies the main-menu rights.
+    // Log-off: locks every registered window, closes every open box and
+    // window but the main one, asks for a new login and applies the
+    // main-menu rights. Windows that lost unsaved input are named in the log.
     void EndSession();
+    // The same, after the idle time: nothing waits for an answer.
+    void EndIdleSession();
     // Checks a login and password; on success fills the current user, raises
     // loginSucess and applies every registered window's rights. A database
     // error returns false and sets `error`.
@@ -202,8 +209,12 @@ signals:
     // After every successful login.
     void loginSucess(int IdUser, const QString& Usuario, const QString& Nome,
                      const QString& Senha, const QString& Email, bool Privilegiado);
-    // After the current user was logged off, before the new login.
+    // After the current user was logged off (nobody logged in), before the
+    // session's windows are closed and the new login.
     void loggedOff();
+    // After a login has completed (the login window closed, the main-menu
+    // rights applied): at the start and after every log-off.
+    void sessionStarted();
 
 private:
     friend class TUCRun;
@@ -217,6 +228,7 @@ private:
     TUserControl(AppContext& ctx, const Loaded& loaded, QObject* parent);
     void stopPoller();
     bool runLogin();
+    void endSession(bool idle);
     void reportError(const sql::Status& status);
     QString usersPath() const;
 
@@ -233,6 +245,7 @@ private:
     bool m_loginStarted = false;
     bool m_autoStart = true;
     bool m_loggingIn = false;
+    bool m_endingSession = false;
     // Generation of the connection whose tables were prepared (0: none).
     quint64 m_prepared = 0;
     QString m_configError;

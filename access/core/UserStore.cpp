@@ -132,18 +132,28 @@ Status UserStore::ensureUsersTable()
     return {};
 }
 
+QStringList UserStore::missingTables()
+{
+    QStringList missing;
+    for (const QString& table : {uctables::Users, uctables::Rights, uctables::RightsEx, uctables::Log}) {
+        if (!m_conn.TableExists(table))
+            missing.append(table);
+    }
+    return missing;
+}
+
 Status UserStore::ensureInitialAdmin(bool* initialRightsGranted, int* adminId)
 {
     if (initialRightsGranted)
         *initialRightsGranted = false;
-    if (const Status s = ensureUsersTable(); !s)
+    Status s = ensureUsersTable();
+    if (!s)
         return s;
 
     sql::ResultSet rs;
-    Status s = m_conn.OpenQuery(QStringLiteral("Select UCIdUser as idUser from UCTabUsers where "
-                                               "UCLogin = ")
-                                    + quote(m_settings.initialLogin),
-                                &rs);
+    s = m_conn.OpenQuery(QStringLiteral("Select UCIdUser as idUser from UCTabUsers where UCLogin = ")
+                             + quote(m_settings.initialLogin),
+                         &rs);
     if (!s)
         return s;
     int id = 0;
@@ -329,14 +339,23 @@ Status UserStore::ChangeUser(int id, const QString& login, bool privileged, int 
     if (!s)
         return s;
     sql::ResultSet rs;
-    s = m_conn.OpenQuery(
-        QStringLiteral("Select UCPassword as senha from UCTabUsers where UCIdUser = ") + num(id),
-        &rs);
+    s = m_conn.OpenQuery(QStringLiteral("Select UCPassword as senha, UCLogin as login, UCKey as "
+                                        "chave from UCTabUsers where UCIdUser = ")
+                             + num(id),
+                         &rs);
     if (!s)
         return s;
     if (rs.isEmpty())
         return Status::error(QStringLiteral("Usuário %1 não encontrado.").arg(id));
     const QString password = UnsealText(rs.value(0, QStringLiteral("senha")).toString());
+    // The key is sealed again from the stored password: a row changed
+    // outside the layer must not be made valid that way.
+    const QString storedLogin = rs.value(0, QStringLiteral("login")).toString();
+    if (UnsealText(rs.value(0, QStringLiteral("chave")).toString()) != num(id) + storedLogin + password)
+        return Status::error(QStringLiteral("O registro do usuário \"%1\" foi alterado fora do "
+                                            "sistema (a chave não confere). Nada foi gravado; "
+                                            "defina uma nova senha para ele.")
+                                 .arg(storedLogin));
     return m_conn.ExecuteStatement(
         QStringLiteral("Update UCTabUsers Set UCUserName = %1, UCLogin = %2, UCEmail = %3, "
                        "UCPrivileged = %4, UCProfile = %5, UCKey = %6 where UCIdUser = %7")

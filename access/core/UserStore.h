@@ -104,6 +104,8 @@ public:
     sql::Status ensureTables();
     // Creates the users table when missing.
     sql::Status ensureUsersTable();
+    // The four tables that are missing (empty when all are there).
+    QStringList missingTables();
     // Creates the users table when missing, adds the initial administrator
     // when missing and grants its initial rights when it holds none.
     // `initialRightsGranted` tells whether the initial message is due.

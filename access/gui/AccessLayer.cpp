@@ -3,16 +3,17 @@
 #include "access/gui/MenuRights.h"
 #include "access/gui/TCadPerfil.h"
 #include "access/gui/TCadUser.h"
-#include "access/gui/TIncUser.h"
 #include "access/gui/TLoginWindow.h"
 #include "access/gui/TTrocaSenha.h"
 #include "access/gui/TUCControls.h"
-#include "access/gui/TUserPermis.h"
 #include "access/gui/TViewLog.h"
 #include "core/AppContext.h"
+#include "core/DialogService.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 
 namespace ulvex {
@@ -51,24 +52,65 @@ QWidget* AccessLayer::parentWindow() const
     return m_core.context().mainWindow();
 }
 
-// The administration windows are not under rights: a log-off (say, after the
-// idle time) closes them, so the next user never finds one open.
-void AccessLayer::closeOwnWindows()
+QStringList AccessLayer::closeSessionWindows()
 {
+    AppContext& ctx = m_core.context();
+    const bool wasEnding = ctx.endingSession();
+    ctx.setEndingSession(true);
+    // The boxes first, so that no answer is waited for; then the windows
+    // opened from the menu, which say what they lose; then whatever else is
+    // still shown (dialogs opened from those windows, the layer's own).
+    ctx.dialogs().closeAll();
+    const QStringList lost = ctx.closeWindows();
+    closeRemainingWindows();
+    ctx.setEndingSession(wasEnding);
+    return lost;
+}
+
+namespace {
+
+void closeWindow(QWidget* w)
+{
+    const QPointer<QWidget> guard(w);
+    w->close();
+    if (!guard || !guard->isVisible())
+        return;
+    // A window that refused to close is not left to the next user.
+    if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
+        dialog->reject();
+    if (guard && guard->isVisible())
+        guard->hide();
+}
+
+} // namespace
+
+void AccessLayer::closeRemainingWindows()
+{
+    QWidget* main = parentWindow();
+    auto skip = [main](QWidget* w) {
+        return !w || w == main || qobject_cast<TLoginWindow*>(w) || !w->isVisible();
+    };
+    // Modal windows from the top of the stack down.
+    for (int guard = 0; guard < 100; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (skip(modal))
+            break;
+        closeWindow(modal);
+    }
     const QWidgetList windows = QApplication::topLevelWidgets();
+    QList<QPointer<QWidget>> shown;
     for (QWidget* w : windows) {
-        if (!w->isVisible())
-            continue;
-        if (qobject_cast<TCadUser*>(w) || qobject_cast<TIncUser*>(w) || qobject_cast<TCadPerfil*>(w)
-            || qobject_cast<TIncPerfil*>(w) || qobject_cast<TUserPermis*>(w)
-            || qobject_cast<TTrocaSenha*>(w) || qobject_cast<TViewLog*>(w))
-            static_cast<QDialog*>(w)->reject();
+        if (!skip(w) && w->isWindow())
+            shown.append(w);
+    }
+    for (const QPointer<QWidget>& w : shown) {
+        if (w && !skip(w))
+            closeWindow(w);
     }
 }
 
 bool AccessLayer::login(TUserControl& core)
 {
-    closeOwnWindows();
     TLoginWindow window(core, parentWindow());
     window.exec();
     return !window.cancelled() && core.isLoggedIn();

@@ -38,6 +38,7 @@ public:
     // AccessUi
     bool login(TUserControl& core) override;
     void terminate() override;
+    QStringList closeSessionWindows() override;
     // What ending the program does. Default: quit the application once its
     // event loop runs.
     void setTerminateHandler(std::function<void()> handler) { m_terminate = std::move(handler); }
@@ -56,7 +57,8 @@ public:
 
 private:
     QWidget* parentWindow() const;
-    void closeOwnWindows();
+    // Every window still shown but the main one, modal ones innermost first.
+    void closeRemainingWindows();
 
     TUserControl& m_core;
     // Null once the core is being destroyed (the layer is its child).

@@ -186,18 +186,20 @@ void TCadPerfil::excluir()
     if (!row)
         return;
     DialogService& dialogs = m_core.context().dialogs();
+    const int id = row->id;
     int users = 0;
-    sql::Status s = m_core.store().profileUserCount(row->id, &users);
+    sql::Status s = m_core.store().profileUserCount(id, &users);
     if (s && users > 0) {
+        const SessionCheck session(m_core.context());
         const auto answer = dialogs.question(
             this, QStringLiteral("Delete profile"),
             QStringLiteral("Existem usuários com o perfil \"%1\". Confirma excluir?").arg(row->name),
             DialogService::Yes | DialogService::No, DialogService::No, DialogService::No);
-        if (answer != DialogService::Yes)
+        if (answer != DialogService::Yes || !session.valid())
             return;
     }
     if (s)
-        s = m_core.store().deleteProfile(row->id);
+        s = m_core.store().deleteProfile(id);
     if (!s)
         dialogs.message(this, QStringLiteral("Error"), s.message(), DialogService::Icon::Error);
     reload();

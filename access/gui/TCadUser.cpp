@@ -155,13 +155,15 @@ void TCadUser::excluir()
     if (!row || !m_excluir->isEnabled())
         return;
     DialogService& dialogs = m_core.context().dialogs();
+    const int id = row->id;
+    const SessionCheck session(m_core.context());
     const auto answer = dialogs.question(
         this, QStringLiteral("Delete user"),
         QStringLiteral("Confirma excluir o usuário \"%1\" ?").arg(row->login),
         DialogService::Yes | DialogService::No, DialogService::No, DialogService::No);
-    if (answer != DialogService::Yes)
+    if (answer != DialogService::Yes || !session.valid())
         return;
-    const sql::Status s = m_core.store().deleteUser(row->id);
+    const sql::Status s = m_core.store().deleteUser(id);
     if (!s)
         dialogs.message(this, QStringLiteral("Error"), s.message(), DialogService::Icon::Error);
     reload();
@@ -173,11 +175,16 @@ void TCadUser::senha()
     if (!row || !m_senha->isEnabled())
         return;
     DialogService& dialogs = m_core.context().dialogs();
+    const int id = row->id;
+    const SessionCheck session(m_core.context());
     QString password;
     if (!dialogs.inputQuery(this, QStringLiteral("Definir senha do usuário : \"%1\"").arg(row->login),
-                            QStringLiteral("Senha : "), &password))
+                            QStringLiteral("Senha : "), &password, DialogService::Echo::Password))
         return;
-    const sql::Status s = m_core.SetUserPassword(row->id, password);
+    // The box may have outlived the session that opened it (a log-off).
+    if (!session.valid())
+        return;
+    const sql::Status s = m_core.SetUserPassword(id, password);
     if (!s)
         dialogs.message(this, QStringLiteral("Error"), s.message(), DialogService::Icon::Error);
 }

@@ -155,10 +155,17 @@ void TIncUser::gravar()
         if (s)
             m_savedId = m_row.id;
     } else if (s) {
-        QString password = proposePassword(QTime::currentTime(), QDate::currentDate().month(),
-                                           m_core.store().settings().encryptKey);
+        const QString proposal = proposePassword(QTime::currentTime(), QDate::currentDate().month(),
+                                                 m_core.store().settings().encryptKey);
+        QString password = proposal;
         const QString title = QStringLiteral("Definir senha do usuário : \"%1\"").arg(login);
-        if (!dialogs.inputQuery(this, title, QStringLiteral("Senha : "), &password)) {
+        const SessionCheck session(m_core.context());
+        const bool typed = dialogs.inputQuery(this, title, QStringLiteral("Senha : "), &password,
+                                              DialogService::Echo::Password);
+        // A log-off closed the box: this session's command ends here.
+        if (!session.valid())
+            return;
+        if (!typed) {
             dialogs.message(this, QStringLiteral("Warning"),
                             QStringLiteral("Retirada senha do Login %1").arg(login),
                             DialogService::Icon::Warning);
@@ -169,6 +176,14 @@ void TIncUser::gravar()
                            m_email->text(), m_nome->text(), &id);
         if (s)
             m_savedId = id;
+        // The box masks what it holds: a proposal kept as it was is shown
+        // once, in its own message, so that it can be handed to the user.
+        if (s && typed && !password.isEmpty() && password == proposal)
+            dialogs.message(this, QStringLiteral("Information"),
+                            QStringLiteral("Senha do login %1: %2\rAnote-a e entregue-a ao "
+                                           "usuário; ela não será mostrada de novo.")
+                                .arg(login, password),
+                            DialogService::Icon::Information);
     }
     if (!s) {
         dialogs.message(this, QStringLiteral("Error"), s.message(), DialogService::Icon::Error);

@@ -217,11 +217,12 @@ void TViewLog::aplicarFiltro()
 void TViewLog::excluirLog()
 {
     DialogService& dialogs = m_core.context().dialogs();
+    const SessionCheck session(m_core.context());
     const auto answer = dialogs.question(
         this, QStringLiteral("Delete confirmation"),
         QStringLiteral("Confirma excluir todos os registros de log selecionados ?"),
         DialogService::Yes | DialogService::No, DialogService::No, DialogService::No);
-    if (answer != DialogService::Yes)
+    if (answer != DialogService::Yes || !session.valid())
         return;
     m_filtro->setEnabled(false);
     const LogFilter filter = currentFilter();

@@ -127,14 +127,12 @@ void instalarCadastro(Startup& startup)
 
     // The data module connects to the main database and opens the shared
     // tables; when that fails it has said so, and the configuration step runs
-    // before one more try.
+    // before one more try (with the access layer, after the first login).
     hooks.createDataModule = [](Startup& s) {
         auto* dm = new TDM1(s.context(), s.dataModuleOwner());
         s.context().setDm(dm);
-        if (!dm->criar()) {
-            s.runConfiguration(nullptr);
-            dm->reconectar();
-        }
+        if (!dm->criar())
+            s.runConfiguration(nullptr, [dm] { dm->reconectar(); });
     };
 
     const auto before = hooks.mainWindowCreated;
@@ -150,7 +148,8 @@ TUserControl* installAccessLayer(TFormPrin& formPrin)
     auto* core = new TUserControl(formPrin.context(), &formPrin);
     core->setObjectName(QStringLiteral("UserControl1"));
     // The users database through the main window's own connection.
-    core->connection().setProvider([&formPrin] { return formPrin.usersDatabase(); });
+    core->connection().setProvider(
+        [&formPrin](QString* error) { return formPrin.usersDatabase(error); });
     auto* layer = new AccessLayer(*core, formPrin.menuBar());
     layer->bindMenuItems(
         [&formPrin](const QString& item, std::function<void()> command) {
@@ -161,19 +160,31 @@ TUserControl* installAccessLayer(TFormPrin& formPrin)
     QObject::connect(&formPrin, &TFormPrin::accessLayerStart, core, &TUserControl::BeginLogin);
     QObject::connect(&formPrin, &TFormPrin::logoffRequested, core, &TUserControl::EndSession);
     QObject::connect(core, &TUserControl::loginSucess, &formPrin, &TFormPrin::refreshUsuario);
+    // While nobody is logged in the status bar names nobody.
+    QObject::connect(core, &TUserControl::loggedOff, &formPrin, &TFormPrin::refreshUsuario);
     core->attach(&formPrin, QStringLiteral("FormPrin"), naInvisible);
     return core;
 }
 
 void installAccessLayer(Startup& startup)
 {
-    registerUsersDbSetup(startup.store(), true);
+    // A first start's users database gets its tables; the first login adds
+    // the initial administrator with its initial rights and says so.
+    registerUsersDbSetup(startup.store(), UsersDbContent::Tables);
+    // No configuration dialog before a successful login: there the paths of
+    // both databases, the users database's included, could be changed.
+    startup.setConfigurationGate([&startup] {
+        const TUserControl* access = startup.context().access();
+        return access && access->isLoggedIn();
+    });
     Startup::Hooks& hooks = startup.hooks();
     const auto before = hooks.mainWindowCreated;
     hooks.mainWindowCreated = [before](Startup& s, TFormPrin& formPrin) {
         if (before)
             before(s, formPrin);
-        installAccessLayer(formPrin);
+        TUserControl* core = installAccessLayer(formPrin);
+        QObject::connect(core, &TUserControl::sessionStarted, core,
+                         [&s] { s.runWaitingConfiguration(); });
     };
 }
 

@@ -36,8 +36,8 @@ void startAutoBackup(TFormPrin& formPrin);
 // window).
 TUserControl* installAccessLayer(TFormPrin& formPrin);
 // The same through the program's entry sequence (chained after the hooks
-// already set); a first start's new users database gets its tables and the
-// administrator with every right (the sample office).
+// already set); a first start's new users database gets its tables, and the
+// first login the initial administrator with its initial rights and message.
 void installAccessLayer(Startup& startup);
 
 } // namespace ulvex

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace ulvex {
 
 Startup::Startup(DialogService* dialogs, const QString& settingsPath)
@@ -210,18 +212,36 @@ bool Startup::openMainDatabase()
 {
     if (tryOpenMainDatabase(true))
         return true;
-    runConfiguration(nullptr);
-    return tryOpenMainDatabase(true);
+    runConfiguration(nullptr, [this] { tryOpenMainDatabase(true); });
+    return m_mainDb != nullptr;
 }
 
-void Startup::runConfiguration(QWidget* parent)
+void Startup::runConfiguration(QWidget* parent, std::function<void()> then)
 {
+    if (m_gate && !m_gate()) {
+        // After the login the main window is the parent.
+        m_waiting.append([this, then] {
+            runConfiguration(m_main.get(), {});
+            if (then)
+                then();
+        });
+        return;
+    }
     semSplash([&] {
         if (m_hooks.configure)
             m_hooks.configure(*m_ctx, parent);
         else
             TFrm_Config::run(*m_ctx, parent);
     });
+    if (then)
+        then();
+}
+
+void Startup::runWaitingConfiguration()
+{
+    const QList<std::function<void()>> waiting = std::exchange(m_waiting, {});
+    for (const auto& step : waiting)
+        step();
 }
 
 void Startup::progress(const QString& text)

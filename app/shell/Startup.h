@@ -7,6 +7,7 @@
 #include "app/shell/TFrm_Splash.h"
 #include "data/core/DemoOffice.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -78,7 +79,15 @@ public:
     // configuration step and tries once more. Returns whether it is open.
     bool openMainDatabase();
 
-    void runConfiguration(QWidget* parent);
+    // The configuration step (modal), then `then`. While the gate is shut
+    // (nobody logged in yet) both wait for runWaitingConfiguration(): no
+    // configuration dialog opens before a successful login.
+    void runConfiguration(QWidget* parent, std::function<void()> then = {});
+    // Whether configuration may open now; unset: always.
+    void setConfigurationGate(std::function<bool()> open) { m_gate = std::move(open); }
+    bool configurationWaiting() const { return !m_waiting.isEmpty(); }
+    // Runs the steps that waited (the access layer calls it after a login).
+    void runWaitingConfiguration();
 
 private:
     void prepareSettings();
@@ -102,6 +111,8 @@ private:
     bool m_showSplash = true;
     bool m_firstStart = false;
     bool m_demoRequested = false;
+    std::function<bool()> m_gate;
+    QList<std::function<void()>> m_waiting;
 };
 
 } // namespace ulvex

@@ -16,6 +16,7 @@
 #include "widgets/PictureBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QKeyEvent>
@@ -368,27 +369,30 @@ bool TFormPrin::buildUsersConnection()
     return false;
 }
 
-sql::Database* TFormPrin::usersDatabase()
+sql::Database* TFormPrin::usersDatabase(QString* error)
 {
     if (m_usersDb)
         return m_usersDb.get();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt == 1) {
-            runConfiguration();
-            Carrega_Config(m_ctx);
-        }
-        if (!usersPathUsable())
-            continue;
-        m_usersPath = m_ctx.config().CUser.trimmed();
-        sql::Status status;
-        sql::OpenOptions options;
-        options.create = false;
-        m_usersDb = sql::Database::open(m_usersPath, options, &status);
-        if (m_usersDb)
-            return m_usersDb.get();
+    if (!usersPathUsable()) {
+        if (error)
+            *error = QStringLiteral("A base de usuários não está configurada (valor CUser).");
+        return nullptr;
     }
-    m_ctx.fn().Mensagem(usersPathError());
-    return nullptr;
+    m_usersPath = m_ctx.config().CUser.trimmed();
+    if (!QFileInfo::exists(m_usersPath)) {
+        if (error)
+            *error = QStringLiteral("A base de usuários \"%1\" não existe.")
+                         .arg(QDir::toNativeSeparators(m_usersPath));
+        return nullptr;
+    }
+    sql::Status status;
+    sql::OpenOptions options;
+    options.create = false;
+    m_usersDb = sql::Database::open(m_usersPath, options, &status);
+    if (!m_usersDb && error)
+        *error = QStringLiteral("Não foi possível abrir a base de usuários \"%1\": %2")
+                     .arg(QDir::toNativeSeparators(m_usersPath), status.message());
+    return m_usersDb.get();
 }
 
 void TFormPrin::closeUsersDatabase()
@@ -401,8 +405,11 @@ void TFormPrin::closeUsersDatabase()
 bool TFormPrin::reconnectUsersDatabase()
 {
     closeUsersDatabase();
-    if (!usersDatabase())
+    QString error;
+    if (!usersDatabase(&error)) {
+        m_ctx.fn().Mensagem(error);
         return false;
+    }
     if (TUserControl* access = m_ctx.access()) {
         const sql::Status status = access->connection().connect();
         if (!status.ok()) {

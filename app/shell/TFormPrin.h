@@ -82,9 +82,10 @@ public:
     // the configuration step and tries again; when it fails again shows
     // "Erro ao Ler Base de Usuários". Returns whether it is built.
     bool buildUsersConnection();
-    // The open users database, opened on first use (building the connection
-    // first, with the same fallback); null when it cannot be opened.
-    sql::Database* usersDatabase();
+    // The open users database, opened on first use; null, with the reason in
+    // `error`, when it cannot be opened. It runs no configuration step: it is
+    // opened for the login, before which no configuration dialog opens.
+    sql::Database* usersDatabase(QString* error = nullptr);
     // Closes the users database; the access layer lets go of it first, so
     // nobody holds a closed connection.
     void closeUsersDatabase();

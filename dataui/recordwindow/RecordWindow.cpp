@@ -412,9 +412,12 @@ void RecordWindow::B_ConfClick()
         atualizarContador();
         return;
     }
+    const SessionCheck sessao(m_ctx);
     const QString resposta = m_ctx.dialogs().input(this, QStringLiteral("Senha"),
                                                    QStringLiteral("Entre com a Senha de Autorização."),
                                                    QString());
+    if (!sessao.valid())
+        return; // a log-off closed the box
     if (senhaConfere(resposta)) {
         sql::Status st = m_dataset->remove();
         if (!st)
@@ -424,6 +427,21 @@ void RecordWindow::B_ConfClick()
     }
     modoNavegacao();
     atualizarContador();
+}
+
+bool RecordWindow::hasUnsavedInput() const
+{
+    return m_dataset && (m_dataset->state() == DatasetState::Edit
+                         || m_dataset->state() == DatasetState::Insert);
+}
+
+void RecordWindow::discardAndClose()
+{
+    if (hasUnsavedInput()) {
+        m_dataset->cancel();
+        modoNavegacao();
+    }
+    close();
 }
 
 void RecordWindow::B_CancelClick()

@@ -111,6 +111,10 @@ public:
 
     virtual void modoNavegacao();
     virtual void modoEdicao();
+    // A record being inserted or changed and not yet saved.
+    bool hasUnsavedInput() const;
+    // Closing at a log-off: the pending record is dropped, nothing is asked.
+    void discardAndClose();
     void atualizarContador();
     // The window's own check before saving.
     virtual bool validar() { return true; }

@@ -36,6 +36,14 @@ public:
         return false;
     }
     void terminate() override { ++terminated; }
+    // Windows of the session, and what each loses at the log-off.
+    QStringList lostAtLogoff;
+    int closed = 0;
+    QStringList closeSessionWindows() override
+    {
+        ++closed;
+        return lostAtLogoff;
+    }
 };
 
 class FakeMenu : public MenuRightsTarget {

@@ -219,6 +219,7 @@ void TestWindowRights::citiesWindow()
     struct NoLogin : AccessUi {
         bool login(TUserControl&) override { return false; }
         void terminate() override {}
+        QStringList closeSessionWindows() override { return {}; }
     } ui;
     m_core->setUi(&ui);
     m_core->EndSession();

@@ -702,12 +702,15 @@ private slots:
         QCOMPARE(f->dialogs.messages(), QStringList{QStringLiteral("Erro ao Ler Base de Usuários")});
         QVERIFY(form.usersDatabasePath().isEmpty());
 
-        // Connecting later runs the same fallback (here a scripted step).
+        // Connecting later (for a login) opens no configuration dialog: it
+        // says why the database cannot be opened, and the login says it.
         int steps = 0;
         form.setConfigurationStep([&](QWidget*) { ++steps; });
-        QVERIFY(!form.usersDatabase());
-        QCOMPARE(steps, 1);
-        QCOMPARE(f->dialogs.messages().size(), 2);
+        QString error;
+        QVERIFY(!form.usersDatabase(&error));
+        QCOMPARE(steps, 0);
+        QCOMPARE(error, QStringLiteral("A base de usuários não está configurada (valor CUser)."));
+        QCOMPARE(f->dialogs.messages().size(), 1);
     }
 
     void statusMessages()

@@ -94,19 +94,27 @@ QString ScriptedDialogService::buttonName(Button b)
     return QString();
 }
 
-// Records the interaction and lets the test look at it while it "shows".
-// Returns its index: the callback may open further boxes.
-static qsizetype recordAndShow(QList<ScriptedDialogService::Interaction>& log,
-                               const std::function<void(const ScriptedDialogService::Interaction&)>& onShow,
-                               ScriptedDialogService::Interaction i)
+// Records the interaction and lets the test look at it while it "shows"
+// (the callback may open further boxes, so the index is returned).
+bool ScriptedDialogService::show(Interaction i, qsizetype* at)
 {
-    log.append(std::move(i));
-    const qsizetype index = log.size() - 1;
-    if (onShow) {
-        const ScriptedDialogService::Interaction copy = log.at(index);
-        onShow(copy);
+    m_log.append(std::move(i));
+    *at = m_log.size() - 1;
+    const int closes = m_closeAll;
+    if (m_onShow) {
+        const Interaction copy = m_log.at(*at);
+        m_onShow(copy);
     }
-    return index;
+    if (m_closeAll == closes)
+        return false;
+    m_log[*at].closed = true;
+    m_log[*at].answered = false;
+    return true;
+}
+
+void ScriptedDialogService::closeAll()
+{
+    ++m_closeAll;
 }
 
 void ScriptedDialogService::message(QWidget* parent, const QString& title, const QString& text,
@@ -119,7 +127,9 @@ void ScriptedDialogService::message(QWidget* parent, const QString& title, const
     i.text = text;
     i.icon = icon;
     i.buttons = Ok;
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
+    qsizetype at = 0;
+    if (show(i, &at))
+        return;
     m_log[at].answer = buttonName(Ok);
     m_log[at].answered = true;
 }
@@ -138,7 +148,11 @@ DialogService::Button ScriptedDialogService::question(QWidget* parent, const QSt
     i.buttons = buttons;
     i.defaultButton = defaultButton;
     i.escapeButton = escape;
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
+    qsizetype at = 0;
+    if (show(i, &at)) {
+        m_log[at].answer = buttonName(escape);
+        return escape;
+    }
     Button result = escape;
     m_log[at].answered = take(m_questions, &result);
     m_log[at].answer = buttonName(result);
@@ -154,7 +168,11 @@ QString ScriptedDialogService::input(QWidget* parent, const QString& title, cons
     i.title = title;
     i.text = prompt;
     i.defaultText = defaultText;
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
+    qsizetype at = 0;
+    if (show(i, &at)) {
+        m_log[at].answer = defaultText;
+        return defaultText;
+    }
     QString result = defaultText;
     m_log[at].answered = take(m_inputs, &result);
     m_log[at].answer = result;
@@ -162,7 +180,7 @@ QString ScriptedDialogService::input(QWidget* parent, const QString& title, cons
 }
 
 bool ScriptedDialogService::inputQuery(QWidget* parent, const QString& title,
-                                       const QString& prompt, QString* value)
+                                       const QString& prompt, QString* value, Echo echo)
 {
     Interaction i;
     i.kind = Kind::InputQuery;
@@ -170,7 +188,10 @@ bool ScriptedDialogService::inputQuery(QWidget* parent, const QString& title,
     i.title = title;
     i.text = prompt;
     i.defaultText = value ? *value : QString();
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
+    i.echo = echo;
+    qsizetype at = 0;
+    if (show(i, &at))
+        return false;
     QString result;
     m_log[at].answered = take(m_inputs, &result);
     if (!m_log[at].answered)
@@ -191,7 +212,9 @@ QString ScriptedDialogService::pathDialog(Kind kind, QWidget* parent, const QStr
     i.title = title;
     i.filter = filter;
     i.defaultText = initialPath;
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
+    qsizetype at = 0;
+    if (show(i, &at))
+        return {};
     QString result;
     m_log[at].answered = take(answers, &result);
     m_log[at].answer = result;
@@ -222,7 +245,9 @@ std::optional<QColor> ScriptedDialogService::color(QWidget* parent, const QColor
     i.kind = Kind::Color;
     i.parent = parent;
     i.initialColor = initial;
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
+    qsizetype at = 0;
+    if (show(i, &at))
+        return std::nullopt;
     QColor result;
     m_log[at].answered = take(m_colors, &result);
     if (!m_log[at].answered)
@@ -237,7 +262,9 @@ std::optional<QFont> ScriptedDialogService::font(QWidget* parent, const QFont& i
     i.kind = Kind::Font;
     i.parent = parent;
     i.initialFont = initial;
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
+    qsizetype at = 0;
+    if (show(i, &at))
+        return std::nullopt;
     QFont result;
     m_log[at].answered = take(m_fonts, &result);
     if (!m_log[at].answered)
@@ -252,7 +279,9 @@ bool ScriptedDialogService::printerSetup(QWidget* parent, PrinterChoice* choice)
     i.kind = Kind::PrinterSetup;
     i.parent = parent;
     i.defaultText = choice ? choice->printerName : QString();
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
+    qsizetype at = 0;
+    if (show(i, &at))
+        return false;
     PrinterChoice result;
     m_log[at].answered = take(m_printers, &result);
     if (!m_log[at].answered)
@@ -276,7 +305,9 @@ void ScriptedDialogService::printPreview(QWidget* parent, const Printable& docum
         if (renderPdf(document, path))
             i.pdfPath = path;
     }
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
+    qsizetype at = 0;
+    if (show(i, &at))
+        return;
     m_log[at].answered = true;
 }
 
@@ -288,7 +319,9 @@ bool ScriptedDialogService::print(QWidget* parent, const Printable& document, Pr
     i.title = document.title();
     i.defaultText = choice ? choice->printerName : QString();
     i.pageCount = document.pageCount();
-    const qsizetype at = recordAndShow(m_log, m_onShow, i);
+    qsizetype at = 0;
+    if (show(i, &at))
+        return false;
     PrinterChoice result;
     m_log[at].answered = take(m_printers, &result);
     if (!m_log[at].answered)

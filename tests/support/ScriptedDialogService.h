@@ -51,6 +51,8 @@ public:
         QString pdfPath;    // preview and print, when rendered
         QString answer;     // text answered (input, files), or the button's name
         bool answered = false; // false when the queue was empty (cancelled)
+        Echo echo = Echo::Normal; // input boxes: typed text shown or masked
+        bool closed = false;      // ended by closeAll() while it showed
     };
 
     // Answers, consumed in order per kind.
@@ -66,6 +68,8 @@ public:
 
     // Called when a box "shows", before it is answered (the window state at
     // that moment can be inspected). The interaction is already recorded.
+    // closeAll() called from here ends that box (and any box under it): it
+    // returns as cancelled without taking an answer.
     void setOnShow(std::function<void(const Interaction&)> callback) { m_onShow = std::move(callback); }
 
     // Print previews and printed documents are rendered to PDF files in this
@@ -93,7 +97,7 @@ public:
     QString input(QWidget* parent, const QString& title, const QString& prompt,
                   const QString& defaultText) override;
     bool inputQuery(QWidget* parent, const QString& title, const QString& prompt,
-                    QString* value) override;
+                    QString* value, Echo echo = Echo::Normal) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter,
                      const QString& initialPath = {}) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& filter,
@@ -105,6 +109,9 @@ public:
     bool printerSetup(QWidget* parent, PrinterChoice* choice) override;
     void printPreview(QWidget* parent, const Printable& document) override;
     bool print(QWidget* parent, const Printable& document, PrinterChoice* choice) override;
+    void closeAll() override;
+    // How many times closeAll() was called.
+    int closeAllCount() const { return m_closeAll; }
 
 private:
     // A scripted answer; `given` false is an explicit cancel.
@@ -118,7 +125,11 @@ private:
     QString pathDialog(Kind kind, QWidget* parent, const QString& title, const QString& filter,
                        const QString& initialPath, std::deque<Answer<QString>>& answers);
 
+    // Records and "shows" a box; true when closeAll() ended it meanwhile.
+    bool show(Interaction i, qsizetype* at);
+
     QList<Interaction> m_log;
+    int m_closeAll = 0;
     std::deque<Answer<QString>> m_inputs;
     std::deque<Answer<Button>> m_questions;
     std::deque<Answer<QString>> m_openFiles;
