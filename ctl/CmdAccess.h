@@ -10,6 +10,7 @@
 
 #include <QCommandLineOption>
 
+#include <functional>
 #include <memory>
 
 namespace ulvex::ctl {
@@ -29,6 +30,35 @@ inline std::unique_ptr<UsersDbSession> openUsersDb(Context& ctx, const QString& 
         ctx.err() << error << "\n";
     return session;
 }
+
+// The operating-system user running the command (under sudo, with the user
+// who called it).
+QString osUser();
+
+// Reads a new password: the first line of standard input with
+// --password-stdin, else asked twice on the terminal without echo. Never
+// from the command line, where `ps` and the shell history would show it.
+// False, with the reason printed, when there is none.
+bool readNewPassword(Context& ctx, bool fromStdin, QString* password);
+inline QCommandLineOption passwordStdinOption()
+{
+    return QCommandLineOption(QStringLiteral("password-stdin"),
+                              QStringLiteral("lê a senha da primeira linha da entrada padrão"));
+}
+// Options that would carry a password on the command line: refused.
+inline QCommandLineOption passwordOption()
+{
+    return QCommandLineOption(QStringLiteral("password"), QString(), QStringLiteral("SENHA"));
+}
+// The refusal of a password given on the command line.
+int refusePasswordArgument(Context& ctx, const QString& commandName);
+
+// A change to users, profiles or rights and its line in the audit log
+// (level 2, naming the operating-system user and the command, never a
+// password), in one write transaction: both are kept, or neither.
+sql::Status changeWithLog(UserStore& store, const QString& command,
+                          const std::function<sql::Status()>& change);
+QString changeLogText(const QString& command);
 
 // Tabs and line breaks would break a row.
 inline QString oneLine(QString text)

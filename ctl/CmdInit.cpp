@@ -92,8 +92,7 @@ int runInit(Context& ctx, const QStringList& args)
     QString notice;
     const sql::Status status = initOffice(ctx.store(), mainPath, usersPath, options, &counts, &notice);
     if (!notice.isEmpty())
-        ctx.err() << notice << "
-";
+        ctx.err() << notice << "\n";
     if (!status) {
         if (lastPercent >= 0 && lastPercent < 100)
             ctx.err() << "\n";

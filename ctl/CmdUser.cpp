@@ -36,8 +36,9 @@ int runAdd(Context& ctx, const QStringList& args)
     QCommandLineParser parser;
     parser.addOptions({
         usersOption(),
+        passwordStdinOption(),
+        passwordOption(),
         {QStringLiteral("login"), QString(), QStringLiteral("LOGIN")},
-        {QStringLiteral("password"), QString(), QStringLiteral("SENHA")},
         {QStringLiteral("name"), QString(), QStringLiteral("NOME")},
         {QStringLiteral("email"), QString(), QStringLiteral("EMAIL")},
         {QStringLiteral("privileged"), QString()},
@@ -45,21 +46,20 @@ int runAdd(Context& ctx, const QStringList& args)
     });
     if (!parseArguments(parser, args, ctx, name))
         return Usage;
+    if (parser.isSet(passwordOption()))
+        return refusePasswordArgument(ctx, name);
     if (!parser.positionalArguments().isEmpty())
         return reportUsage(ctx, name,
                           QStringLiteral("Argumento inesperado: %1")
                               .arg(parser.positionalArguments().first()));
-    for (const char* required : {"login", "password", "name"}) {
+    for (const char* required : {"login", "name"}) {
         if (!parser.isSet(QString::fromLatin1(required)))
             return reportUsage(ctx, name,
                               QStringLiteral("Informe --%1.").arg(QString::fromLatin1(required)));
     }
     const QString login = parser.value(QStringLiteral("login"));
-    const QString password = parser.value(QStringLiteral("password"));
     if (login.trimmed().isEmpty())
         return reportUsage(ctx, name, QStringLiteral("O login não pode ser vazio."));
-    if (const QString problem = UserStore::passwordProblem(password); !problem.isEmpty())
-        return failed(ctx, problem);
     int profile = 0;
     if (parser.isSet(QStringLiteral("profile"))) {
         bool ok = false;
@@ -91,10 +91,15 @@ int runAdd(Context& ctx, const QStringList& args)
         return failed(ctx, QStringLiteral("Já existe o usuário com o login \"%1\" (número %2).")
                                .arg(existing.login)
                                .arg(existing.id));
+    QString password;
+    if (!readNewPassword(ctx, parser.isSet(passwordStdinOption()), &password))
+        return Failed;
     int id = 0;
-    const Status s = store.AddUser(login, password, parser.isSet(QStringLiteral("privileged")),
-                                   profile, parser.value(QStringLiteral("email")),
-                                   parser.value(QStringLiteral("name")), &id);
+    const Status s = changeWithLog(store, QStringLiteral("user add %1").arg(login), [&] {
+        return store.AddUser(login, password, parser.isSet(QStringLiteral("privileged")), profile,
+                             parser.value(QStringLiteral("email")),
+                             parser.value(QStringLiteral("name")), &id);
+    });
     if (!s)
         return failed(ctx, s.message());
     ctx.out() << QStringLiteral("%1\n").arg(id);
@@ -105,21 +110,27 @@ int runPasswd(Context& ctx, const QStringList& args)
 {
     const QString name = QStringLiteral("user passwd");
     QCommandLineParser parser;
-    parser.addOption(usersOption());
+    parser.addOptions({usersOption(), passwordStdinOption(), passwordOption()});
     if (!parseArguments(parser, args, ctx, name))
         return Usage;
     const QStringList pos = parser.positionalArguments();
-    if (pos.size() != 2)
-        return reportUsage(ctx, name, QStringLiteral("Informe o login e a nova senha."));
-    if (const QString problem = UserStore::passwordProblem(pos[1]); !problem.isEmpty())
-        return failed(ctx, problem);
+    if (parser.isSet(passwordOption()) || pos.size() > 1)
+        return refusePasswordArgument(ctx, name);
+    if (pos.size() != 1)
+        return reportUsage(ctx, name, QStringLiteral("Informe o login."));
     std::unique_ptr<UsersDbSession> users = openUsersDb(ctx, parser.value(usersOption()));
     if (!users)
         return Failed;
+    UserStore& store = users->store();
     UserRow user;
-    if (const int r = findUser(ctx, users->store(), pos[0], &user); r != Ok)
+    if (const int r = findUser(ctx, store, pos[0], &user); r != Ok)
         return r;
-    if (const Status s = users->store().SetUserPassword(user.id, pos[1]); !s)
+    QString password;
+    if (!readNewPassword(ctx, parser.isSet(passwordStdinOption()), &password))
+        return Failed;
+    const Status s = changeWithLog(store, QStringLiteral("user passwd %1").arg(user.login),
+                                   [&] { return store.SetUserPassword(user.id, password); });
+    if (!s)
         return failed(ctx, s.message());
     return Ok;
 }
@@ -179,19 +190,24 @@ int runGrant(Context& ctx, const QStringList& args)
     std::unique_ptr<UsersDbSession> users = openUsersDb(ctx, parser.value(usersOption()));
     if (!users)
         return Failed;
+    UserStore& store = users->store();
     UserRow user;
-    if (const int r = findUser(ctx, users->store(), pos[0], &user); r != Ok)
+    if (const int r = findUser(ctx, store, pos[0], &user); r != Ok)
         return r;
-    Status s;
-    if (all) {
-        s = users->store().grantEverything(user.id, menu);
-    } else {
+    const QString command = QStringLiteral("user grant %1 %2")
+                                .arg(user.login, all ? QStringLiteral("--all")
+                                                     : items.join(QLatin1Char(' ')));
+    const Status s = changeWithLog(store, command, [&] {
+        if (all)
+            return store.grantEverything(user.id, menu);
+        Status r;
         for (const QString& item : items) {
-            s = users->store().grantMenuItem(user.id, item, menu);
-            if (!s)
+            r = store.grantMenuItem(user.id, item, menu);
+            if (!r)
                 break;
         }
-    }
+        return r;
+    });
     if (!s)
         return failed(ctx, s.message());
     return Ok;
@@ -214,13 +230,21 @@ void addUserCommands(CommandTable& table)
 {
     const QString users = QStringLiteral(
         "  --users ARQUIVO  banco de usuários (padrão: o valor CUser das configurações)\n");
+    const QString password =
+        QStringLiteral("  --password-stdin lê a senha da primeira linha da entrada padrão\n"
+                       "Sem --password-stdin a senha é pedida duas vezes no terminal, sem eco.\n"
+                       "A senha nunca vai na linha de comando; tem no máximo %1 caracteres.\n"
+                       "A alteração fica no log do sistema (UCLog) com o usuário do sistema "
+                       "operacional.")
+            .arg(UserStore::kMaxPasswordLength);
     table.append({QStringLiteral("user add"),
-                  QStringLiteral("--login LOGIN --password SENHA --name NOME [--email EMAIL] "
-                                 "[--privileged] [--profile NÚMERO] [--users ARQUIVO]"),
-                  QStringLiteral("Inclui um usuário e mostra o seu número."),
-                  users + QStringLiteral("A senha tem no máximo %1 caracteres.").arg(UserStore::kMaxPasswordLength), runAdd});
-    table.append({QStringLiteral("user passwd"), QStringLiteral("LOGIN SENHA [--users ARQUIVO]"),
-                  QStringLiteral("Define a senha de um usuário."), users, runPasswd});
+                  QStringLiteral("--login LOGIN --name NOME [--email EMAIL] [--privileged] "
+                                 "[--profile NÚMERO] [--password-stdin] [--users ARQUIVO]"),
+                  QStringLiteral("Inclui um usuário e mostra o seu número."), users + password,
+                  runAdd});
+    table.append({QStringLiteral("user passwd"),
+                  QStringLiteral("LOGIN [--password-stdin] [--users ARQUIVO]"),
+                  QStringLiteral("Define a senha de um usuário."), users + password, runPasswd});
     table.append({QStringLiteral("user list"), QStringLiteral("[--users ARQUIVO]"),
                   QStringLiteral("Lista os usuários: número, login, nome e perfil, separados por "
                                  "tabulação."),
@@ -230,7 +254,11 @@ void addUserCommands(CommandTable& table)
                   QStringLiteral("LOGIN (--all | ITEM...) [--users ARQUIVO]"),
                   QStringLiteral("Libera itens do menu principal (com os itens que os contêm) ou, "
                                  "com --all, todos os direitos."),
-                  users + menuItemList(), runGrant});
+                  users
+                      + QStringLiteral("A alteração fica no log do sistema (UCLog) com o usuário "
+                                       "do sistema operacional.\n")
+                      + menuItemList(),
+                  runGrant});
 }
 
 } // namespace ulvex::ctl

@@ -47,11 +47,13 @@ sql::Status initUsersDatabase(sql::Database& db, quint16 encryptKey, UsersDbCont
     return s;
 }
 
-void registerUsersDbSetup(SettingsStore& store, UsersDbContent content)
+void registerUsersDbSetup(const SettingsStore& store, UsersDbContent content)
 {
-    registerUsersDbInitialiser(QStringLiteral("access"), [&store, content](sql::Database& db) {
+    // The store is read again from its file when the initialiser runs: the
+    // registration outlives the object it was made with.
+    registerUsersDbInitialiser(QStringLiteral("access"), [path = store.path(), content](sql::Database& db) {
         QString error;
-        const quint16 key = encryptKeyFrom(store, &error);
+        const quint16 key = encryptKeyFrom(SettingsStore(path), &error);
         if (!error.isEmpty())
             return sql::Status::error(error);
         return initUsersDatabase(db, key, content);

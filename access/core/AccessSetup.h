@@ -32,8 +32,8 @@ enum class UsersDbContent {
 sql::Status initUsersDatabase(sql::Database& db, quint16 encryptKey, UsersDbContent content);
 
 // Registers the initialiser the office set-up runs on a new users database.
-// The key is read from `store` when it runs.
-void registerUsersDbSetup(SettingsStore& store, UsersDbContent content);
+// The key is read from `store`'s file when it runs.
+void registerUsersDbSetup(const SettingsStore& store, UsersDbContent content);
 
 // A users database opened by the administrator's tools: the file named, or
 // the store's CUser. Opening changes nothing in it: a file without the

@@ -72,6 +72,8 @@ sql::Status TUCADOConn::connect()
 
 void TUCADOConn::disconnect()
 {
+    m_writeDepth = 0;
+    m_writeFailed = false;
     m_connected.store(false);
     m_db = nullptr;
     m_owned.reset();
@@ -121,18 +123,41 @@ sql::Status TUCADOConn::beginWrite()
 {
     if (!m_db)
         return notConnected();
-    return m_db->beginWrite();
+    if (m_writeDepth == 0) {
+        const sql::Status s = m_db->beginWrite();
+        if (!s)
+            return s;
+        m_writeFailed = false;
+    }
+    ++m_writeDepth;
+    return {};
 }
 
 sql::Status TUCADOConn::commit()
 {
     if (!m_db)
         return notConnected();
+    if (m_writeDepth == 0)
+        return m_db->commit();
+    if (--m_writeDepth > 0)
+        return {};
+    if (m_writeFailed) {
+        m_db->rollback();
+        return sql::Status::error(QStringLiteral("A gravação foi desfeita."));
+    }
     return m_db->commit();
 }
 
 void TUCADOConn::rollback()
 {
+    if (m_writeDepth > 1) {
+        // An inner part failed: the outermost transaction is undone.
+        --m_writeDepth;
+        m_writeFailed = true;
+        return;
+    }
+    m_writeDepth = 0;
+    m_writeFailed = false;
     if (m_db && m_db->inTransaction())
         m_db->rollback();
 }

@@ -27,7 +27,8 @@ public:
     virtual sql::Status OpenQuery(const QString& statement, sql::ResultSet* out) = 0;
 
     // Write transaction around a read-then-write sequence (numbering a new
-    // user, replacing a holder's rights).
+    // user, replacing a holder's rights). Transactions nest: only the
+    // outermost one commits, and a rollback inside makes the whole one fail.
     virtual sql::Status beginWrite() { return {}; }
     virtual sql::Status commit() { return {}; }
     virtual void rollback() {}
@@ -74,6 +75,8 @@ private:
 
     QString m_path;
     Provider m_provider;
+    int m_writeDepth = 0;
+    bool m_writeFailed = false;
     sql::OpenOptions m_options;
     sql::Database* m_db = nullptr;
     std::unique_ptr<sql::Database> m_owned;

@@ -1,8 +1,11 @@
 #include "AccessGuiFixture.h"
 
+#include "access/core/Seal.h"
+
 #include "access/gui/TCadPerfil.h"
 #include "access/gui/TCadUser.h"
 #include "access/gui/TIncUser.h"
+#include "access/gui/TLoginWindow.h"
 #include "access/gui/TUserPermis.h"
 #include "access/gui/TViewLog.h"
 
@@ -55,10 +58,13 @@ private slots:
     void adminProtection_data();
     void adminProtection();
     void addUserWithProposedPassword();
+    void addUserKeepsTheProposal();
+    void addUserBoxEndedByLogoff();
     void addUserCancelledPasswordBox();
     void addUserRefusesTakenLogin();
     void editAdminLoginDisabled();
     void changeUser();
+    void changeTamperedUserRefused();
     void deleteUserAsks();
     void setPasswordCommand();
 
@@ -189,6 +195,10 @@ void TestAdminWindows::addUserWithProposedPassword()
     QCOMPARE(input[0].text, QStringLiteral("Senha : "));
     QCOMPARE(input[0].defaultText.size(), 6);
     QCOMPARE(input[0].defaultText, input[0].defaultText.toLower());
+    // What the box holds is masked; a password of the administrator's own
+    // is not shown back.
+    QCOMPARE(input[0].echo, DialogService::Echo::Password);
+    QVERIFY(f.dialogs.messages().isEmpty());
     // The list shows the new user, positioned on it.
     QCOMPARE(w.current()->login, QStringLiteral("bruno"));
     QCOMPARE(w.current()->profile, m_profile);
@@ -198,6 +208,73 @@ void TestAdminWindows::addUserWithProposedPassword()
     bool found = false;
     QVERIFY(f.core->store().checkCredentials("bruno", "Qw8ty", &u, &found).ok());
     QVERIFY(found);
+}
+
+void TestAdminWindows::addUserKeepsTheProposal()
+{
+    TCadUser w(*f.core);
+    w.show();
+    // OK on the masked proposal: it is shown once, in its own message.
+    QString proposal;
+    f.dialogs.setOnShow([&](const ScriptedDialogService::Interaction& i) {
+        if (i.kind == ScriptedDialogService::Kind::InputQuery) {
+            proposal = i.defaultText;
+            f.dialogs.answerInput(i.defaultText);
+        }
+    });
+    whenModal<TIncUser>([](TIncUser* e) {
+        e->findChild<QLineEdit*>("EditLogin")->setText("bruno");
+        click(e, "btGravar");
+    });
+    click(&w, "btAdic");
+    f.dialogs.setOnShow({});
+    QCOMPARE(proposal.size(), 6);
+    QCOMPARE(f.dialogs.messages(),
+             QStringList{QStringLiteral("Senha do login bruno: %1\rAnote-a e entregue-a ao "
+                                        "usuário; ela não será mostrada de novo.")
+                             .arg(proposal)});
+    QCOMPARE(f.dialogs.last()->title, QStringLiteral("Information"));
+    TUserDef u;
+    bool found = false;
+    QVERIFY(f.core->store().checkCredentials("bruno", proposal, &u, &found).ok());
+    QVERIFY(found);
+}
+
+void TestAdminWindows::addUserBoxEndedByLogoff()
+{
+    // The idle time runs out while the password box of a new user is up:
+    // the box ends as cancelled, and the command writes nothing after it
+    // (a cancelled box would otherwise add the user without a password).
+    TCadUser w(*f.core);
+    w.show();
+    bool loggedIn = false;
+    f.dialogs.setOnShow([&](const ScriptedDialogService::Interaction& i) {
+        if (i.kind != ScriptedDialogService::Kind::InputQuery)
+            return;
+        whenModal<TLoginWindow>([&](TLoginWindow* login) {
+            login->editUsuario()->setText("ana");
+            login->editSenha()->setText("k7Lp2");
+            QTest::mouseClick(login->findChild<QPushButton*>("btOK"), Qt::LeftButton);
+            loggedIn = f.core->isLoggedIn();
+        });
+        f.core->EndIdleSession();
+    });
+    whenModal<TIncUser>([](TIncUser* e) {
+        e->findChild<QLineEdit*>("EditLogin")->setText("bruno");
+        click(e, "btGravar");
+    });
+    click(&w, "btAdic");
+    f.dialogs.setOnShow({});
+    QVERIFY(loggedIn);
+    QCOMPARE(f.core->currentUser().UserLogin, QStringLiteral("ana"));
+    QCOMPARE(f.dialogs.interactions(ScriptedDialogService::Kind::InputQuery).size(), 1);
+    QVERIFY(f.dialogs.interactions(ScriptedDialogService::Kind::InputQuery).first().closed);
+    QVERIFY(f.dialogs.messages().isEmpty());
+    QVERIFY(!w.isVisible());
+    UserRow bruno;
+    bool found = true;
+    QVERIFY(f.core->store().findUserByLogin("bruno", &bruno, &found).ok());
+    QVERIFY(!found);
 }
 
 void TestAdminWindows::addUserCancelledPasswordBox()
@@ -279,6 +356,40 @@ void TestAdminWindows::changeUser()
     QVERIFY(found);
 }
 
+void TestAdminWindows::changeTamperedUserRefused()
+{
+    // Ana's password replaced in the table, the key left as it was: the row
+    // cannot log in, and saving it unchanged must not make it valid.
+    QVERIFY(haveSqlite3());
+    const QString tampered = SealText("intruso", f.core->store().settings().encryptKey);
+    sqlite3(f.users, QStringLiteral("update UCTabUsers set UCPassword = '%1' where UCLogin = 'ana'")
+                         .arg(tampered));
+    const QString before = sqlite3(f.users, "select * from UCTabUsers where UCLogin = 'ana'");
+    TUserDef u;
+    bool found = true;
+    QVERIFY(f.core->store().checkCredentials("ana", "intruso", &u, &found).ok());
+    QVERIFY(!found);
+
+    TCadUser w(*f.core);
+    w.show();
+    w.findChild<QTableWidget*>("DBGrid1")->setCurrentCell(rowOf(w, "ana"), 0);
+    bool stayedOpen = false;
+    whenModal<TIncUser>([&](TIncUser* e) {
+        click(e, "btGravar");
+        stayedOpen = e->isVisible() && e->findChild<QPushButton*>("btGravar")->isEnabled();
+        click(e, "btCancela");
+    });
+    click(&w, "BtAlt");
+    QVERIFY(stayedOpen);
+    QCOMPARE(f.dialogs.last()->title, QStringLiteral("Error"));
+    QCOMPARE(f.dialogs.last()->text,
+             QStringLiteral("O registro do usuário \"ana\" foi alterado fora do sistema (a chave não "
+                            "confere). Nada foi gravado; defina uma nova senha para ele."));
+    QCOMPARE(sqlite3(f.users, "select * from UCTabUsers where UCLogin = 'ana'"), before);
+    QVERIFY(f.core->store().checkCredentials("ana", "intruso", &u, &found).ok());
+    QVERIFY(!found);
+}
+
 void TestAdminWindows::deleteUserAsks()
 {
     QVERIFY(f.core->GrantExtraRight(m_ana, "B_Del", "Frm_Cad_Cid").ok());
@@ -308,6 +419,7 @@ void TestAdminWindows::setPasswordCommand()
     f.dialogs.answerInput("a"); // no check of any kind
     click(&w, "BtPass");
     QCOMPARE(f.dialogs.last()->title, QStringLiteral("Definir senha do usuário : \"ana\""));
+    QCOMPARE(f.dialogs.last()->echo, DialogService::Echo::Password);
     QCOMPARE(f.dialogs.messages().size(), 0);
     TUserDef u;
     bool found = false;

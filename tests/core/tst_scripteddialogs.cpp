@@ -171,6 +171,32 @@ private slots:
         QCOMPARE(d.interactions().at(1).text, QStringLiteral("dentro"));
     }
 
+    void closeAllEndsTheBoxShowing()
+    {
+        // A log-off while a box shows: it returns as cancelled, its answer
+        // stays for the next box, and what it was is recorded.
+        ScriptedDialogService d;
+        d.answerInput(QStringLiteral("guardada"));
+        d.answerQuestion(DialogService::Yes);
+        d.setOnShow([&](const ScriptedDialogService::Interaction& i) {
+            if (i.kind == ScriptedDialogService::Kind::Question)
+                d.closeAll();
+        });
+        QString value = QStringLiteral("antes");
+        QCOMPARE(d.question(nullptr, QStringLiteral("t"), QStringLiteral("Grava?"),
+                            DialogService::Yes | DialogService::No, DialogService::Yes, DialogService::No),
+                 DialogService::No);
+        QVERIFY(d.inputQuery(nullptr, QStringLiteral("t"), QStringLiteral("Senha : "), &value,
+                             DialogService::Echo::Password));
+        QCOMPARE(value, QStringLiteral("guardada"));
+        QCOMPARE(d.closeAllCount(), 1);
+        QVERIFY(d.interactions().at(0).closed);
+        QVERIFY(!d.interactions().at(0).answered);
+        QVERIFY(!d.interactions().at(1).closed);
+        QCOMPARE(d.interactions().at(1).echo, DialogService::Echo::Password);
+        QVERIFY(!d.allAnswersUsed()); // the question's Yes is still queued
+    }
+
     void printPreviewRecordsAndRenders()
     {
         QTemporaryDir dir;

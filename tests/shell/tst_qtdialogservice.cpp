@@ -208,6 +208,42 @@ private slots:
         QCOMPARE(value, QStringLiteral("antes"));
     }
 
+    void closeAllEndsTheOpenBoxes()
+    {
+        // A question over a masked input box: closeAll() ends both, each
+        // returning as cancelled once the stack unwinds.
+        QtDialogService dialogs;
+        bool masked = false;
+        Button answer = DialogService::Yes;
+        bool questionShown = false;
+        onModal([&](QWidget* w) {
+            auto* input = qobject_cast<QInputDialog*>(w);
+            QVERIFY(input);
+            masked = input->textEchoMode() == QLineEdit::Password;
+            input->setTextValue(QStringLiteral("digitado"));
+            onModal([&](QWidget* top) {
+                questionShown = qobject_cast<QMessageBox*>(top) != nullptr;
+                dialogs.closeAll();
+            });
+            answer = dialogs.question(input, QStringLiteral("Ulvex"), QStringLiteral("Grava?"),
+                                      DialogService::Yes | DialogService::No, DialogService::Yes,
+                                      DialogService::No);
+        });
+        QString value = QStringLiteral("antes");
+        QVERIFY(!dialogs.inputQuery(nullptr, QStringLiteral("Ulvex"), QStringLiteral("Senha : "),
+                                    &value, DialogService::Echo::Password));
+        QVERIFY(masked);
+        QVERIFY(questionShown);
+        QCOMPARE(answer, DialogService::No);
+        QCOMPARE(value, QStringLiteral("antes"));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+        // A file dialog too.
+        onModal([&](QWidget*) { dialogs.closeAll(); });
+        QCOMPARE(dialogs.openFile(nullptr, QStringLiteral("Abrir"), QStringLiteral("Todos|*.*")),
+                 QString());
+    }
+
     void previewShowsEveryPage()
     {
         QtDialogService dialogs;
