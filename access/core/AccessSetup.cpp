@@ -49,6 +49,11 @@ sql::Status initUsersDatabase(sql::Database& db, quint16 encryptKey, UsersDbCont
 
 void registerUsersDbSetup(const SettingsStore& store, UsersDbContent content)
 {
+    registerUsersDbSetup(store, [content] { return content; });
+}
+
+void registerUsersDbSetup(const SettingsStore& store, std::function<UsersDbContent()> content)
+{
     // The store is read again from its file when the initialiser runs: the
     // registration outlives the object it was made with.
     registerUsersDbInitialiser(QStringLiteral("access"), [path = store.path(), content](sql::Database& db) {
@@ -56,7 +61,7 @@ void registerUsersDbSetup(const SettingsStore& store, UsersDbContent content)
         const quint16 key = encryptKeyFrom(SettingsStore(path), &error);
         if (!error.isEmpty())
             return sql::Status::error(error);
-        return initUsersDatabase(db, key, content);
+        return initUsersDatabase(db, key, content());
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Preparing a new users database: the four tables and the initial
 // administrator with its initial rights, and, for a sample office, every
 // right for the administrator.
@@ -34,6 +36,8 @@ sql::Status initUsersDatabase(sql::Database& db, quint16 encryptKey, UsersDbCont
 // Registers the initialiser the office set-up runs on a new users database.
 // The key is read from `store`'s file when it runs.
 void registerUsersDbSetup(const SettingsStore& store, UsersDbContent content);
+// The same, with the content decided when the database is made.
+void registerUsersDbSetup(const SettingsStore& store, std::function<UsersDbContent()> content);
 
 // A users database opened by the administrator's tools: the file named, or
 // the store's CUser. Opening changes nothing in it: a file without the

@@ -169,8 +169,11 @@ TUserControl* installAccessLayer(TFormPrin& formPrin)
 void installAccessLayer(Startup& startup)
 {
     // A first start's users database gets its tables; the first login adds
-    // the initial administrator with its initial rights and says so.
-    registerUsersDbSetup(startup.store(), UsersDbContent::Tables);
+    // the initial administrator with its initial rights and says so. The
+    // demo office's administrator gets every right.
+    registerUsersDbSetup(startup.store(), [&startup] {
+        return startup.demoRequested() ? UsersDbContent::EveryRight : UsersDbContent::Tables;
+    });
     // No configuration dialog before a successful login: there the paths of
     // both databases, the users database's included, could be changed.
     startup.setConfigurationGate([&startup] {

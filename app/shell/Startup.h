@@ -53,6 +53,8 @@ public:
     // The sample office a first start makes when asked for it ("--demo").
     void setFirstStartDemo(const DemoOptions& demo) { m_demo = demo; }
     void setShowSplash(bool show) { m_showSplash = show; }
+    // "--demo" was among the arguments of run().
+    bool demoRequested() const { return m_demoRequested; }
 
     // Every step before the event loop. `arguments` are the program's
     // (the program name first); "--demo" asks a first start for the sample

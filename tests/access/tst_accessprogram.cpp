@@ -95,6 +95,7 @@ private slots:
     void unopenableUsersDatabaseRefusesEveryLogin();
     void configurationWaitsForTheLogin();
     void firstStartGivesTheInitialRights();
+    void demoFirstStartGivesEveryRight();
 
 private:
     // The program's main window with the access layer and the menu commands.
@@ -389,14 +390,41 @@ void TestAccessProgram::firstStartGivesTheInitialRights()
     startup.finish();
     TUserControl* core = startup.context().access();
     QTRY_VERIFY_WITH_TIMEOUT(core && core->isLoggedIn(), 5000);
-    QCOMPARE(dialogs.messages().size(), 1);
-    QVERIFY(dialogs.messages().first().startsWith(QStringLiteral("ATENÇÃO Login Inicial:")));
+    // Where the empty office's files are, then the initial login.
+    QCOMPARE(dialogs.messages().size(), 2);
+    QVERIFY(dialogs.messages().first().startsWith(QStringLiteral("Primeiro uso do Ulvex")));
+    QVERIFY(dialogs.messages().last().startsWith(QStringLiteral("ATENÇÃO Login Inicial:")));
     QCOMPARE(sqlite3(users, "select group_concat(UCCompName, ',') from (select UCCompName from "
                             "UCTabRights where UCIdUser = 1 order by rowid)"),
              QStringLiteral("ControledeUsurios1,Segurana1,PerfildeUsurios1,Segurana1,rocarSenha1,"
                             "Segurana1,LogDoSistema1,Segurana1"));
     QCOMPARE(sqlite3(users, "select count(*) from UCTabRightsEX"), QStringLiteral("0"));
     QVERIFY(!startup.mainWindow()->menuItem("CadastrodeClandestinasSQL1")->isEnabled());
+    QVERIFY(startup.mainWindow()->menuItem("ControledeUsurios1")->isEnabled());
+}
+
+void TestAccessProgram::demoFirstStartGivesEveryRight()
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.filePath("dados").toLocal8Bit());
+    ScriptedDialogService dialogs;
+    Startup startup(&dialogs, dir.filePath("ulvex.reg"));
+    startup.setShowSplash(false);
+    DemoOptions demo;
+    demo.cases = 3;
+    startup.setFirstStartDemo(demo);
+    assembleProgram(startup);
+    startup.start({QStringLiteral("ulvex"), QStringLiteral("--demo")});
+    QVERIFY(startup.firstStart());
+    const QString users = startup.mainWindow()->usersDatabasePath();
+    QCOMPARE(sqlite3(users, "select count(*) from UCTabUsers"), QStringLiteral("1"));
+
+    whenModal<TLoginWindow>([&](TLoginWindow* w) { loginWith(w, "Admin", "tesgo7351"); });
+    startup.finish();
+    TUserControl* core = startup.context().access();
+    QTRY_VERIFY_WITH_TIMEOUT(core && core->isLoggedIn(), 5000);
+    QVERIFY(sqlite3(users, "select count(*) from UCTabRights where UCIdUser = 1").toInt() > 8);
+    QVERIFY(startup.mainWindow()->menuItem("CadastrodeClandestinasSQL1")->isEnabled());
     QVERIFY(startup.mainWindow()->menuItem("ControledeUsurios1")->isEnabled());
 }
 
