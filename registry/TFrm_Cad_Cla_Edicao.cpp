@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <functional>
+#include <optional>
+
 namespace ulvex {
 
 namespace {
@@ -185,59 +188,77 @@ void TFrm_Cad_Cla::montaAlteracoes()
 {
     camposAlterados.clear();
     valoresAlterados.clear();
-    auto par = [this](const QString& campo, const QString& valor) {
-        camposAlterados << campo;
-        valoresAlterados << valor;
+    // Each control with the column it writes and the value it writes; a
+    // value of nothing writes nothing (a list without a choice, a criterion
+    // without its code). A control that writes two columns has two rows.
+    using Valor = std::function<std::optional<QString>()>;
+    struct Coluna {
+        const QWidget* controle;
+        const char* coluna;
+        Valor valor;
     };
-    if (alterado(E_Nome))
-        par(QStringLiteral("Emissora"), E_Nome->text());
-    if (alterado(E_Freq))
-        par(QStringLiteral("[Freq/Canal]"), E_Freq->text());
-    if (alterado(E_Pot))
-        par(QStringLiteral("[Potência]"), E_Pot->text());
-    if (alterado(E_End))
-        par(QStringLiteral("[Endereço]"), E_End->text());
-    if (alterado(E_Bairro))
-        par(QStringLiteral("Bairro"), E_Bairro->text());
-    if (alterado(E_Cep))
-        par(QStringLiteral("CEP"), E_Cep->text());
-    if (alterado(E_Fone))
-        par(QStringLiteral("Fone"), E_Fone->text());
-    if (alterado(E_Lacre))
-        par(QStringLiteral("[Nº de Lacre]"), E_Lacre->text());
-    if (alterado(E_Mov))
-        par(QStringLiteral("[Movimentado Para]"), E_Mov->text().left(29));
-    if (alterado(MHis)) {
-        par(QStringLiteral("MHis"), MHis->toPlainText());
-        par(QStringLiteral("[Histórico]"), MHis->toPlainText());
+    auto texto = [](const QLineEdit* e) -> Valor { return [e] { return e->text(); }; };
+    auto marca = [](const QCheckBox* b) -> Valor {
+        return [b] { return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
+    };
+    auto chave = [](const DBLookupComboBox* l) -> Valor {
+        return [l]() -> std::optional<QString> {
+            if (l->currentIndex() < 0)
+                return std::nullopt;
+            return sql::displayText(l->keyValue());
+        };
+    };
+    auto nome = [](const DBLookupComboBox* l) -> Valor {
+        return [l]() -> std::optional<QString> {
+            if (l->currentIndex() < 0)
+                return std::nullopt;
+            return l->currentText();
+        };
+    };
+    const Valor historico = [this] { return MHis->toPlainText(); };
+    const Coluna colunas[] = {
+        {E_Nome, "Emissora", texto(E_Nome)},
+        {E_Freq, "[Freq/Canal]", texto(E_Freq)},
+        {E_Pot, "[Potência]", texto(E_Pot)},
+        {E_End, "[Endereço]", texto(E_End)},
+        {E_Bairro, "Bairro", texto(E_Bairro)},
+        {E_Cep, "CEP", texto(E_Cep)},
+        {E_Fone, "Fone", texto(E_Fone)},
+        {E_Lacre, "[Nº de Lacre]", texto(E_Lacre)},
+        {E_Mov, "[Movimentado Para]", [this] { return E_Mov->text().left(29); }},
+        {MHis, "MHis", historico},
+        {MHis, "[Histórico]", historico},
+        // The numeric codes are written only with a choice in their list.
+        {DBL_Cid, "CodCid", chave(DBL_Cid)},
+        {DBL_Cid, "Cidade", nome(DBL_Cid)},
+        {DBLFab, "CodFab", chave(DBLFab)},
+        {DBLFab, "Fabricante", nome(DBLFab)},
+        {Sit, "Situacao", [this] { return QString::number(Sit->currentIndex()); }},
+        {tip, "Tipo", [this] { return tipoSelecionado(); }},
+        {AJ, "[Ação Judicial]", marca(AJ)},
+        {CBcrit, "[Critérios]",
+         [this]() -> std::optional<QString> {
+             const QString codigo = codigoCriterio(CBcrit->currentText());
+             if (codigo.isEmpty())
+                 return std::nullopt;
+             return codigo;
+         }},
+        {Lac, "Deslacre", marca(Lac)},
+        // A changed opening date is written too, so that a change the user made is not lost.
+        {Dt_Ini, "[Data de Abertura]",
+         [this] {
+             return Dt_Ini->date() == Dt_Ini->minimumDate() ? QString()
+                                                             : Dt_Ini->date().toString(QStringLiteral("dd/MM/yyyy"));
+         }},
+    };
+    for (const Coluna& c : colunas) {
+        if (!alterado(c.controle))
+            continue;
+        if (const std::optional<QString> v = c.valor()) {
+            camposAlterados << QString::fromUtf8(c.coluna);
+            valoresAlterados << *v;
+        }
     }
-    // The numeric codes are written only with a choice in their list.
-    if (alterado(DBL_Cid) && DBL_Cid->currentIndex() >= 0) {
-        par(QStringLiteral("CodCid"), sql::displayText(DBL_Cid->keyValue()));
-        par(QStringLiteral("Cidade"), DBL_Cid->currentText());
-    }
-    if (alterado(DBLFab) && DBLFab->currentIndex() >= 0) {
-        par(QStringLiteral("CodFab"), sql::displayText(DBLFab->keyValue()));
-        par(QStringLiteral("Fabricante"), DBLFab->currentText());
-    }
-    if (alterado(Sit))
-        par(QStringLiteral("Situacao"), QString::number(Sit->currentIndex()));
-    if (alterado(tip))
-        par(QStringLiteral("Tipo"), tipoSelecionado());
-    if (alterado(AJ))
-        par(QStringLiteral("[Ação Judicial]"), AJ->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    if (alterado(CBcrit)) {
-        const QString codigo = codigoCriterio(CBcrit->currentText());
-        if (!codigo.isEmpty())
-            par(QStringLiteral("[Critérios]"), codigo);
-    }
-    if (alterado(Lac))
-        par(QStringLiteral("Deslacre"), Lac->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    // A changed opening date is written too, so that a change the user made is not lost.
-    if (alterado(Dt_Ini))
-        par(QStringLiteral("[Data de Abertura]"), Dt_Ini->date() == Dt_Ini->minimumDate()
-                                                      ? QString()
-                                                      : Dt_Ini->date().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 // ==================================================================== confirmation
