@@ -701,7 +701,66 @@ bool TFrm_Cad_Cla::localizaPasta(const QString& pasta)
     Dataset* q = m_dm ? m_dm->QUlvex : nullptr;
     if (!q || !q->isOpen() || pasta.isEmpty())
         return false;
+    if (localizaPastaPeloIndice(pasta))
+        return true;
     return q->locate(QStringLiteral("Pasta"), pasta);
+}
+
+bool TFrm_Cad_Cla::listaPorContador() const
+{
+    Dataset* q = m_dm->QUlvex;
+    if (q->state() != DatasetState::Browse || !m_dm->database())
+        return false;
+    const QString tabela = QStringLiteral("SELECT * FROM [") + QString::fromLatin1(kTabela) + QLatin1Char(']');
+    const QString comando = q->commandText().simplified();
+    return comando.compare(tabela, Qt::CaseInsensitive) == 0
+        || comando.compare(tabela + QStringLiteral(" order by Contador"), Qt::CaseInsensitive) == 0;
+}
+
+bool TFrm_Cad_Cla::vaiParaContadorPeloIndice(qint64 contador)
+{
+    // The case's place is the number of cases before it in `Contador` order,
+    // or the list's length less the cases after it, whichever side is the
+    // shorter. Counted as "Contador + 0" so that the count reads a small
+    // index of the table instead of the table's own rows, histories and all.
+    sql::Database* db = m_dm->database();
+    Dataset* q = m_dm->QUlvex;
+    const QString tabela = QString::fromLatin1(kTabela);
+    sql::ResultSet maior;
+    if (!db->query(QStringLiteral("SELECT Max(Contador) FROM [") + tabela + QLatin1Char(']'), {}, &maior)
+        || maior.isEmpty())
+        return false;
+    const bool contaDepois = contador > maior.value(0, 0).toLongLong() / 2;
+    sql::ResultSet conta;
+    if (!db->query(QStringLiteral("SELECT Count(*) FROM [") + tabela + QStringLiteral("] WHERE Contador + 0 ")
+                       + (contaDepois ? QStringLiteral("> ") : QStringLiteral("< ")) + QString::number(contador),
+                   {}, &conta)
+        || conta.isEmpty())
+        return false;
+    const qint64 n = conta.value(0, 0).toLongLong();
+    const qint64 linha = contaDepois ? q->recordCount() - n : n + 1;
+    const qint64 onde = q->recNo();
+    if (q->setRecNo(linha) && q->value(QStringLiteral("Contador")).toLongLong() == contador)
+        return true;
+    q->setRecNo(onde);
+    return false;
+}
+
+bool TFrm_Cad_Cla::localizaPastaPeloIndice(const QString& pasta)
+{
+    // On the whole list in `Contador` order (as it usually is): two indexed
+    // lookups instead of reading the list down to the case. In any other
+    // list, or when the place does not hold the case (the list read before
+    // another workstation's change), the list is searched row by row.
+    if (!listaPorContador())
+        return false;
+    sql::ResultSet rs;
+    if (!m_dm->database()->query(QStringLiteral("SELECT Min(Contador) FROM [") + QString::fromLatin1(kTabela)
+                                     + QStringLiteral("] WHERE Pasta = :pasta"),
+                                 {{QStringLiteral("pasta"), pasta}}, &rs)
+        || rs.isEmpty() || rs.value(0, 0).isNull())
+        return false;
+    return vaiParaContadorPeloIndice(rs.value(0, 0).toLongLong());
 }
 
 bool TFrm_Cad_Cla::localizaContador(qint64 contador)
@@ -710,6 +769,8 @@ bool TFrm_Cad_Cla::localizaContador(qint64 contador)
     if (!q || !q->isOpen() || contador < 0)
         return false;
     if (!q->isEmpty() && q->value(QStringLiteral("Contador")).toLongLong() == contador)
+        return true;
+    if (listaPorContador() && vaiParaContadorPeloIndice(contador))
         return true;
     return q->locate(QStringLiteral("Contador"), contador);
 }

@@ -343,6 +343,11 @@ private:
     // case is not in the rows it holds. False when the case no longer exists.
     bool sincronizaCaso();
     bool localizaPasta(const QString& pasta);
+    // The fast roads of localizaPasta and localizaContador through the
+    // indexes: false when they cannot be taken or find nothing.
+    bool listaPorContador() const;
+    bool vaiParaContadorPeloIndice(qint64 contador);
+    bool localizaPastaPeloIndice(const QString& pasta);
     void mostraLinhaAtual();
     bool localizaContador(qint64 contador);
     void semFiltro();

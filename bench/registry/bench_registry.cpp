@@ -271,6 +271,42 @@ int main(int argc, char** argv)
                 " ratio to the list read %.2f\n",
                 best(pastaMs), pastaIndexada, pastaVarredura, pastaVarredura > 0 ? best(pastaMs) / pastaVarredura : 0.0);
 
+    if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
+        // Where the folder search spends its time.
+        auto parte = [&](const char* nome, const std::function<void()>& fn) {
+            QList<double> v;
+            for (int i = 0; i < kRuns; ++i) {
+                QApplication::processEvents();
+                QElapsedTimer t;
+                t.start();
+                fn();
+                v << ms(t);
+            }
+            std::printf("  %-28s %.3f ms\n", nome, best(v));
+        };
+        sql::ResultSet r;
+        parte("lookup by the folder", [&] {
+            db.query(QStringLiteral("SELECT Min(Contador) FROM [Cadastro de Clandestinas] WHERE Pasta = :pasta"),
+                     {{QStringLiteral("pasta"), pasta}}, &r);
+        });
+        const qint64 contador = r.isEmpty() ? 0 : r.value(0, 0).toLongLong();
+        parte("cases before it", [&] {
+            db.query(QStringLiteral("SELECT Count(*) FROM [Cadastro de Clandestinas] WHERE Contador + 0 < ")
+                         + QString::number(contador),
+                     {}, &r);
+        });
+        const qint64 antes = r.isEmpty() ? 0 : r.value(0, 0).toLongLong();
+        std::printf("  (case %lld, %lld before it; list: %s)\n", contador, antes, qPrintable(ulvex->commandText()));
+        parte("moving the list there", [&] {
+            ulvex->first();
+            ulvex->setRecNo(antes + 1);
+        });
+        parte("carregaPasta", [&] {
+            w.limpaCampos();
+            w.carregaPasta();
+        });
+    }
+
     // ------------------------------------------------------------ sorting by Emissora
     QList<double> ordem;
     for (int i = 0; i < kRuns; ++i) {

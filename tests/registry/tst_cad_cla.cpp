@@ -341,6 +341,61 @@ private slots:
         QCOMPARE(w->contadorSalvo, qulvex().value(QStringLiteral("Contador")).toLongLong());
     }
 
+    // A folder is found in a long list wherever it stands (near the top, the
+    // middle, the bottom), in the list's own order or another, also when the
+    // list was read before another workstation deleted a case above it; a
+    // folder number two cases share finds the first of them.
+    void folderSearchInALongList_data()
+    {
+        QTest::addColumn<QString>("ordem");
+        QTest::addColumn<qint64>("contador");
+        QTest::addColumn<qint64>("apagadoAntes");
+        QTest::newRow("first") << "" << qint64(1) << qint64(0);
+        QTest::newRow("second") << "" << qint64(2) << qint64(0);
+        QTest::newRow("middle") << "" << qint64(225) << qint64(0);
+        QTest::newRow("near the end") << "" << qint64(405) << qint64(0);
+        QTest::newRow("last") << "" << qint64(450) << qint64(0);
+        QTest::newRow("by name") << "Emissora" << qint64(405) << qint64(0);
+        QTest::newRow("deleted above, top half") << "" << qint64(100) << qint64(50);
+        QTest::newRow("deleted above, bottom half") << "" << qint64(405) << qint64(50);
+        QTest::newRow("deleted below") << "" << qint64(50) << qint64(300);
+    }
+
+    void folderSearchInALongList()
+    {
+        QFETCH(QString, ordem);
+        QFETCH(qint64, contador);
+        QFETCH(qint64, apagadoAntes);
+        OfficeFixture grande(450);
+        QVERIFY2(grande.ok(), qPrintable(grande.error()));
+        TFrm_Cad_Cla janela(grande.ctx());
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        if (!ordem.isEmpty())
+            janela.LGeralTitleClick(ordem);
+        if (apagadoAntes > 0) {
+            // Another workstation deletes a case after the list was read.
+            janela.SP_NClick();
+            grande.sqlite3(QStringLiteral("DELETE FROM \"Cadastro de Clandestinas\" WHERE Contador = %1").arg(apagadoAntes));
+        }
+        janela.SP_PClick();
+        const QString pasta = grande.sqlite3(
+            QStringLiteral("SELECT Pasta FROM \"Cadastro de Clandestinas\" WHERE Contador = %1").arg(contador));
+        QVERIFY(!pasta.isEmpty());
+        // The same folder number on a later case: the first one is found.
+        grande.sqlite3(QStringLiteral("UPDATE \"Cadastro de Clandestinas\" SET Pasta = '%1' WHERE Contador = %2")
+                           .arg(pasta)
+                           .arg(contador == 450 ? 449 : 450));
+        grande.dialogs().answerInput(pasta);
+        janela.BtnLocPastaClick();
+        QCOMPARE(grande.dialogs().messages(), QStringList());
+        QCOMPARE(janela.L_pasta->text(), pasta);
+        const qint64 achado = grande.dm().QUlvex->value(QStringLiteral("Contador")).toLongLong();
+        QCOMPARE(janela.L_Cod->text().toLongLong(), achado);
+        if (ordem.isEmpty())
+            QCOMPARE(achado, qMin(contador, contador == 450 ? qint64(449) : qint64(450)));
+    }
+
     void folderSearchWithinASearchResult()
     {
         m_f->office->ctx().config().PesquisaExata = QStringLiteral("0");
