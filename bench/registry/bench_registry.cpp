@@ -270,6 +270,8 @@ int main(int argc, char** argv)
     std::printf("  window %.1f ms; stock sqlite3 by the index %.1f ms, reading the ordered list %.1f ms;"
                 " ratio to the list read %.2f\n",
                 best(pastaMs), pastaIndexada, pastaVarredura, pastaVarredura > 0 ? best(pastaMs) / pastaVarredura : 0.0);
+    std::printf("  ratio window / indexed lookup: %.2f (target <= 5)\n",
+                pastaIndexada > 0 ? best(pastaMs) / pastaIndexada : 0.0);
 
     if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
         // Where the folder search spends its time.
