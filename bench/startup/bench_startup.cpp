@@ -71,6 +71,20 @@ int childProgram(int argc, char** argv, const QString& settings)
     step("settings read");
     assembleProgram(startup);
     step("program assembled");
+    // The program's own steps, each timed.
+    if (auto data = startup.hooks().createDataModule) {
+        startup.hooks().createDataModule = [data](Startup& s) {
+            data(s);
+            step("data module and database");
+        };
+    }
+    if (auto created = startup.hooks().mainWindowCreated) {
+        startup.hooks().mainWindowCreated = [created](Startup& s, TFormPrin& w) {
+            step("main window built");
+            created(s, w);
+            step("commands and access layer");
+        };
+    }
     reportWhenShown(QStringLiteral("LoginWindow"));
     startup.start({QApplication::applicationFilePath()});
     step("start (database, main window)");
