@@ -14,6 +14,8 @@
 #include "core/DialogService.h"
 #include "core/UFunction.h"
 #include "core/Windows1252.h"
+#include "richtext/RichTextEdit.h"
+#include "richtext/RichTextFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -245,16 +248,6 @@ TFrm_Cad_Cla::TFrm_Cad_Cla(AppContext& ctx, QWidget* parent)
     connect(Sair1, &QAction::triggered, this, &TFrm_Cad_Cla::sair);
     connect(Pag_Control, &QTabWidget::currentChanged, this, &TFrm_Cad_Cla::paginaMudou);
 
-    // The editing commands act on the history editor.
-    connect(Novo1, &QAction::triggered, this, [this] {
-        MHis->clear();
-        MHis->document()->setModified(false);
-    });
-    connect(Desfazer1, &QAction::triggered, MHis, &QTextEdit::undo);
-    connect(Recortar1, &QAction::triggered, MHis, &QTextEdit::cut);
-    connect(Copiar1, &QAction::triggered, MHis, &QTextEdit::copy);
-    connect(Colar1, &QAction::triggered, MHis, &QTextEdit::paste);
-
     instalaMarcas();
     {
         // Insert and Delete only where the button itself could be pressed
@@ -269,6 +262,8 @@ TFrm_Cad_Cla::TFrm_Cad_Cla(AppContext& ctx, QWidget* parent)
         keys.onClose = [this] { close(); };
         m_nav->setKeys(std::move(keys));
     }
+    // Print, file and editing commands, the field popup, the other menus.
+    instalaComandos();
 
     // Creation steps.
     ordemAtual = QStringLiteral("Contador");
@@ -368,6 +363,11 @@ void TFrm_Cad_Cla::showEvent(QShowEvent* event)
     ajustaLayout();
     posicionaConfirmacao();
     BtnFechar->hide();
+    // A file named when the program started is loaded into the history.
+    const QString inicial = m_ctx.startFile();
+    if (!inicial.isEmpty() && QFileInfo(inicial).isFile())
+        abreArquivoHistorico(inicial);
+    StatusPanel[1]->setText(MHis->isModified() ? QStringLiteral("Modificado") : QString());
     usar("Normal");
 }
 
@@ -477,7 +477,7 @@ bool TFrm_Cad_Cla::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ContextMenu:
         // The data panel carries the main window's popup (panel colours,
         // fonts), while browsing too: the panel's own controls are disabled
-        // then and pass the click on to it.
+        // then and pass the click on to it. Enabled, they give the field popup.
         if (watched == Painel_Dados) {
             if (auto* pm1 = m_ctx.window<QMenu>(QStringLiteral("PM1"))) {
                 pm1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
@@ -507,6 +507,19 @@ bool TFrm_Cad_Cla::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::ShortcutOverride:
+        // The field popup's keys win over the main menu's in its controls.
+        if (auto* campo = qobject_cast<QWidget*>(watched); carregaMED(campo)
+            && teclaMED(campo, static_cast<QKeyEvent*>(event), false)) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (auto* campo = qobject_cast<QWidget*>(watched); carregaMED(campo)
+            && teclaMED(campo, static_cast<QKeyEvent*>(event), true))
+            return true;
+        break;
     case QEvent::KeyRelease: {
         // Moving through a list with the keys shows the case as a click does.
         auto* ke = static_cast<QKeyEvent*>(event);
@@ -1328,13 +1341,13 @@ void TFrm_Cad_Cla::substituirHistorico(const QString& textoHistorico)
 
 void TFrm_Cad_Cla::salvarHistorico(const QString& titulo)
 {
-    const QString arquivo = m_ctx.dialogs().saveFile(
-        this, titulo, QStringLiteral("Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT"));
+    const QString arquivo = m_ctx.dialogs().saveFile(this, titulo, RichTextFile::defaultFilter());
     if (arquivo.isEmpty())
         return;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(toWindows1252(MHis->toPlainText())) < 0)
-        m_ctx.fn().Mensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
+    // Written aside and renamed: a failure leaves the old file whole.
+    QString erro;
+    if (!MHis->saveFile(arquivo, &erro))
+        m_ctx.fn().Mensagem(erro);
 }
 
 } // namespace ulvex

@@ -15,8 +15,11 @@
 //   TFrm_Cad_Cla.cpp           showing, loading, navigation, searches, sorting, keys
 //   TFrm_Cad_Cla_Edicao.cpp    new case, change, confirmation, cancel, deletion
 //   TFrm_Cad_Cla_Historico.cpp related-record grids, date popup, inspected entities
+//   TFrm_Cad_Cla_Comandos.cpp  print commands, history editor, field popup MED,
+//                              language, city-code repair access, about box
 
 #include "data/module/TDM1.h"
+#include "richtext/RichTextEdit.h"
 
 #include <QDate>
 #include <QDialog>
@@ -31,6 +34,8 @@
 
 class QAction;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -52,6 +57,9 @@ class DBGrid;
 class DBLookupComboBox;
 class Dataset;
 class RecordNavigator;
+class RichTextFile;
+class RichTextRuler;
+class RichTextToolBar;
 
 class TFrm_Cad_Cla : public QDialog, public JanelaCadastro {
     Q_OBJECT
@@ -135,7 +143,21 @@ public:
     QCheckBox* AJ;
     QWidget* Painel_His;
     QGroupBox* GB_his;
-    QTextEdit* MHis;
+    RichTextToolBar* StandardToolBar;
+    RichTextRuler* Ruler;
+    RichTextEdit* MHis;
+    // File commands of the history editor (its file name starts as "Untitled").
+    RichTextFile* ArquivoHis = nullptr;
+
+    // Field popup of the data controls.
+    QMenu* MED;
+    QAction* MovimentarPara1;
+    QAction* LocalizarPasta1;
+    QAction* Copiar2;
+    QAction* Recortar2;
+    QAction* Colar2;
+    QAction* MarcarImpressao1;
+    QAction* AlterarCor1;
     QWidget* Painel_OK;
     QGroupBox* GB_Conf;
     QPushButton* B_Conf;
@@ -282,6 +304,32 @@ public:
     void atualizaDataVistoria();
     void mostraDataVistoria();
 
+    // ---------------------------------------------------------------- commands
+    // Print commands: printer choice, then the report in the print preview.
+    void ImprimirPastaClick();
+    void ImprimirHistoricoClick();
+    void ImprimirEtiquetaClick();
+    // Field popup: shown for a control that carries it (its items act on it).
+    void mostraMED(QWidget* campo, const QPoint& onde);
+    void atualizaMED(QWidget* campo);
+    void MovimentarParaClick();
+    void LocalizarPastaClick();
+    void CopiarCampoClick();
+    void RecortarCampoClick();
+    void ColarCampoClick();
+    void AlterarCorClick();
+    // History editor.
+    void FontesClick();
+    // Loads a file into the history editor (a dropped file, the start
+    // argument), asking first to save changes; the text counts as changed.
+    bool abreArquivoHistorico(const QString& arquivo);
+    void UlvexCodCidClick();
+    void SobreClick();
+    // Language: locale number of the checked item (1033, 1036, 1031), 0 none.
+    int linguagem() const;
+    void mudaLinguagem(int locale);
+    static int linguagemDoSistema();
+
     // ---------------------------------------------------------------- search window
     // The search window is opened through this hook when it is installed.
     using SearchOpener = std::function<void(TFrm_Cad_Cla& window)>;
@@ -317,6 +365,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // What closing the window does, once (Tela_Ativa, Cadastro_Aberto, the shared lists).
@@ -368,6 +418,18 @@ private:
     void excluiPasta();
     QString tipoSelecionado() const;
 
+    // Commands.
+    void instalaComandos();
+    void instalaEditorHistorico();
+    void instalaMED();
+    void atualizaEdicao();
+    void historicoCarregado();
+    bool carregaMED(const QWidget* w) const;
+    // A key of the popup pressed in `campo`: true when it is one (run when `executar`).
+    bool teclaMED(QWidget* campo, QKeyEvent* event, bool executar);
+    static QString textoDoCampo(const QWidget* campo);
+    bool poeTextoNoCampo(QWidget* campo, const QString& valor);
+
     // Related records.
     void instalaGrades();
     void ligaGrades(bool ligar);
@@ -388,6 +450,8 @@ private:
     bool m_fechado = false;
     bool m_semPergunta = false; // a log-off is under way
     QStringList m_codigosCriterio; // `Critérios` code of each CBcrit item
+    QList<QWidget*> m_camposMED;    // the controls that carry MED
+    QPointer<QWidget> m_campoMED;   // the one its items act on
 };
 
 } // namespace ulvex

@@ -6,7 +6,11 @@
 #include "dataui/dataaware/DBControls.h"
 #include "dataui/dataaware/DBGrid.h"
 
+#include "core/AppContext.h"
 #include "core/Colors.h"
+#include "richtext/RichTextFile.h"
+#include "richtext/RichTextRuler.h"
+#include "richtext/RichTextToolBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -184,12 +188,8 @@ void TFrm_Cad_Cla::criaMenu()
     Ajuda1->setObjectName(QStringLiteral("Ajuda1"));
     Sobre1 = item(Ajuda1, "Sobre1", QStringLiteral("S&obre..."));
 
-    // The print commands, the history file commands, the language switch, the
-    // fonts, the city-code repair and the about box come with the reports and
-    // the history editor; until then their items are inactive.
-    for (QAction* a : {Abrir1, Savar1, SavarComo1, ImprimirPasta1, ImprimirHistrico1,
-                       ImprimirEtiqueta1, Fontes1, English1, French1, German1, UlvexCodCid1, Sobre1})
-        a->setEnabled(false);
+    // "Savar Como..." has no action; "Novo" waits for a case being entered or changed.
+    SavarComo1->setEnabled(false);
     Novo1->setEnabled(false);
 }
 
@@ -310,14 +310,31 @@ void TFrm_Cad_Cla::criaPaginaCadastro()
     GB_his->setObjectName(QStringLiteral("GB_his"));
     auto* hisLayout = new QVBoxLayout(GB_his);
     hisLayout->setContentsMargins(6, 4, 6, 6);
-    MHis = new QTextEdit(GB_his);
+    hisLayout->setSpacing(0);
+    StandardToolBar = new RichTextToolBar(GB_his);
+    StandardToolBar->setObjectName(QStringLiteral("StandardToolBar"));
+    StandardToolBar->addStandardTools();
+    Ruler = new RichTextRuler(GB_his);
+    Ruler->setObjectName(QStringLiteral("Ruler"));
+    Ruler->setRounding(RichTextRuler::Rounding::Round);
+    MHis = new RichTextEdit(GB_his);
     MHis->setObjectName(QStringLiteral("MHis"));
     MHis->setTabChangesFocus(false);
     MHis->setAcceptRichText(true);
     MHis->document()->setDocumentMargin(6);
+    // Text without attributes of its own: MS Sans Serif at the size of the system's font.
+    const QFont sistema = QApplication::font();
+    const int pontos = sistema.pointSize() > 0 ? sistema.pointSize()
+                                               : qMax(1, qRound(sistema.pixelSize() * 72.0 / 96.0));
+    MHis->setDefaultAttributes(QStringLiteral("MS Sans Serif"), pontos);
     // A scroll bar always there: histories of every length keep the same layout.
     MHis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    hisLayout->addWidget(StandardToolBar);
+    hisLayout->addWidget(Ruler);
     hisLayout->addWidget(MHis);
+    StandardToolBar->setDialogs(&m_ctx.dialogs());
+    StandardToolBar->setEditor(MHis);
+    Ruler->setEditor(MHis);
     setTabOrder(AJ, MHis);
     layout->addWidget(Painel_His, 1);
 

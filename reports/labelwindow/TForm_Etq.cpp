@@ -10,6 +10,7 @@
 #include "reports/labels/LabelQueries.h"
 #include "reports/labels/LabelReport.h"
 #include "reportengine/DatasetSource.h"
+#include "widgets/PrinterChoice.h"
 #include "richtext/RichTextEdit.h"
 #include "richtext/RichTextFile.h"
 #include "richtext/RichTextToolBar.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -467,12 +467,7 @@ void TForm_Etq::hideEvent(QHideEvent* event)
 
 QString TForm_Etq::nomeImpressora() const
 {
-    const QStringList nomes = QPrinterInfo::availablePrinterNames();
-    const int i = m_ctx.shared().Impressora_Atual;
-    if (i >= 0 && i < nomes.size())
-        return nomes.at(i);
-    const QString padrao = QPrinterInfo::defaultPrinterName();
-    return padrao.isEmpty() ? QStringLiteral("Nenhuma impressora instalada") : padrao;
+    return nomeDaImpressora(m_ctx);
 }
 
 void TForm_Etq::mostraImpressora()
@@ -671,15 +666,10 @@ void TForm_Etq::gravaConfiguracao()
 
 void TForm_Etq::BtrnPrinClick()
 {
-    PrinterChoice choice;
-    const QStringList nomes = QPrinterInfo::availablePrinterNames();
-    const int atual = m_ctx.shared().Impressora_Atual;
-    if (atual >= 0 && atual < nomes.size())
-        choice.printerName = nomes.at(atual);
-    if (!m_ctx.dialogs().printerSetup(this, &choice))
+    QString nome;
+    if (!escolheImpressora(m_ctx, this, &nome))
         return;
-    m_ctx.shared().Impressora_Atual = int(nomes.indexOf(choice.printerName));
-    LPrin->setText(choice.printerName.isEmpty() ? nomeImpressora() : choice.printerName);
+    LPrin->setText(nome.isEmpty() ? nomeImpressora() : nome);
     LPrin_L->setText(LPrin->text());
 }
 

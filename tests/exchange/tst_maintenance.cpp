@@ -4,6 +4,7 @@
 // and the main-menu items that open them.
 
 #include "tests/support/OfficeFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include "app/program/Program.h"
 #include "app/shell/Startup.h"
@@ -26,36 +27,16 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace ulvex;
 using ulvex::test::OfficeFixture;
+using ulvex::test::FileSizeLimit;
+using ulvex::test::readBytes;
+using ulvex::test::shotsFolder;
+using ulvex::test::writeBytes;
 
 namespace {
 
 const QString kErro = QStringLiteral("Não foi possível EXECUTAR AÇÃO NO BANCO DE DADOS da forma necessária");
-
-QString shotsFolder()
-{
-    QString folder = qEnvironmentVariable("ULVEX_SHOTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath() + QStringLiteral("/ulvex-shots");
-    QDir().mkpath(folder);
-    return folder;
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The statement of a log line ("user date time statement").
 QString statementOf(const QString& line)
@@ -80,28 +61,6 @@ public:
 
 private:
     QTimer m_timer;
-};
-
-// Writes beyond `bytes` fail while it lives (also for root).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = m_old;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
 };
 
 } // namespace
