@@ -7,7 +7,8 @@
 //  2. The Access import of the larger public test database (nwind.mdb, every
 //     table made with --all): rows per second.
 //
-//   bench_import [--rows N] [--mdb FILE]
+//   bench_import [--rows N] [--mdb FILE] [--keep DIR]
+//   (--keep writes the workbook and the CSV into DIR and leaves them there)
 
 #include "data/core/Schema.h"
 #include "exchange/core/AccessImport.h"
@@ -18,6 +19,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -113,14 +115,16 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("rows"), QString(), QStringLiteral("N"), QStringLiteral("100000")},
                        {QStringLiteral("mdb"), QString(), QStringLiteral("FILE"),
-                        QStringLiteral(ULVEX_SOURCE_DIR "/tests/data/mdb/nwind.mdb")}});
+                        QStringLiteral(ULVEX_SOURCE_DIR "/tests/data/mdb/nwind.mdb")},
+                       {QStringLiteral("keep"), QString(), QStringLiteral("DIR")}});
     parser.process(app);
     const int rows = parser.value(QStringLiteral("rows")).toInt();
     QTemporaryDir dir;
 
     // 1. The sheet.
-    const QString xlsx = dir.filePath(QStringLiteral("entidades.xlsx"));
-    const QString csv = dir.filePath(QStringLiteral("entidades.csv"));
+    const QDir files(parser.isSet(QStringLiteral("keep")) ? parser.value(QStringLiteral("keep")) : dir.path());
+    const QString xlsx = files.filePath(QStringLiteral("entidades.xlsx"));
+    const QString csv = files.filePath(QStringLiteral("entidades.csv"));
     writeWorkbookAndCsv(xlsx, csv, rows);
     {
         auto db = newOffice(dir.filePath(QStringLiteral("ulvex.db")));

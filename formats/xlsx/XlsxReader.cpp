@@ -1,5 +1,6 @@
 #include "formats/xlsx/XlsxReader.h"
 
+#include "formats/xlsx/XmlScanner.h"
 #include "formats/zip/ZipArchive.h"
 
 #include <QHash>
@@ -71,40 +72,73 @@ QString xmlError(const QXmlStreamReader& xml, const QString& part)
     return QStringLiteral("%1: %2 (linha %3)").arg(part, xml.errorString()).arg(xml.lineNumber());
 }
 
-// Text of a string item (<si> or <is>): its <t> and the <t> of its runs,
-// without the phonetic runs. The reader stands on the item's start.
-QString stringItem(QXmlStreamReader& xml)
+QString xmlError(const XmlScanner& xml, const QString& part)
 {
-    QString text;
+    return QStringLiteral("%1: %2 (linha %3)").arg(part, xml.errorString()).arg(xml.lineNumber());
+}
+
+// Text of a string item (<si> or <is>) as UTF-8: its <t> and the <t> of its
+// runs, without the phonetic runs. The reader stands on the item's start.
+bool stringItem(XmlScanner& xml, QByteArray* text)
+{
     int depth = 0;
     bool phonetic = false;
-    while (!xml.atEnd()) {
-        const auto tok = xml.readNext();
-        if (tok == QXmlStreamReader::StartElement) {
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Token::StartElement:
             ++depth;
-            if (xml.name() == QLatin1String("rPh"))
+            if (xml.name() == "rPh") {
                 phonetic = true;
-            else if (xml.name() == QLatin1String("t") && !phonetic) {
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (xml.name() == "t" && !phonetic) {
+                if (!xml.readElementText(text))
+                    return false;
                 --depth;
             }
-        } else if (tok == QXmlStreamReader::EndElement) {
+            break;
+        case XmlScanner::Token::EndElement:
             if (depth == 0)
-                break;
+                return true;
             --depth;
-            if (xml.name() == QLatin1String("rPh"))
+            if (xml.name() == "rPh")
                 phonetic = false;
+            break;
+        case XmlScanner::Token::Text:
+            break;
+        case XmlScanner::Token::End:
+        case XmlScanner::Token::Error:
+            return false;
         }
     }
-    return text;
+}
+
+// An attribute's value with its references replaced; empty when absent.
+QByteArrayView attrValue(const XmlScanner& xml, QByteArrayView name, QByteArray* buffer)
+{
+    QByteArrayView raw;
+    if (!xml.attribute(name, &raw))
+        return {};
+    for (const char c : raw) {
+        if (c == '&' || c == '\t' || c == '\n' || c == '\r') {
+            *buffer = xml.attributeText(name).toUtf8();
+            return *buffer;
+        }
+    }
+    return raw;
+}
+
+// A number as text: as QString::toDouble reads it after trimming.
+double numberOf(const QByteArray& value, bool* ok)
+{
+    const double v = QByteArrayView(value).trimmed().toDouble(ok);
+    return *ok ? v : QString::fromUtf8(value).trimmed().toDouble(ok);
 }
 
 // "B12" -> column 2, row 12 (1-based); false when it is no cell reference.
-bool parseRef(QStringView ref, int* column, int* row)
+bool parseRef(QByteArrayView ref, int* column, int* row)
 {
     int col = 0, r = 0, i = 0;
     while (i < ref.size()) {
-        const char16_t c = ref[i].unicode();
+        const char c = ref[i];
         int v = 0;
         if (c >= 'A' && c <= 'Z')
             v = c - 'A' + 1;
@@ -121,7 +155,7 @@ bool parseRef(QStringView ref, int* column, int* row)
         return false;
     const int digits = i;
     while (i < ref.size()) {
-        const char16_t c = ref[i].unicode();
+        const char c = ref[i];
         if (c == '$' && i == digits)
             { ++i; continue; }
         if (c < '0' || c > '9')
@@ -390,12 +424,16 @@ std::unique_ptr<XlsxReader> XlsxReader::start(std::unique_ptr<Private> p, Proble
     if (!stringsPart.isEmpty() && p->zip->contains(stringsPart)) {
         if (!p->readPart(stringsPart, &bytes, problem, detail))
             return nullptr;
-        QXmlStreamReader xml(bytes);
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
+        XmlScanner xml(bytes);
+        QByteArray text;
+        XmlScanner::Token tok;
+        while ((tok = xml.next()) != XmlScanner::Token::End && tok != XmlScanner::Token::Error) {
+            if (tok != XmlScanner::Token::StartElement || xml.name() != "si")
                 continue;
-            if (xml.name() == QLatin1String("si"))
-                p->strings.append(stringItem(xml));
+            text.clear();
+            if (!stringItem(xml, &text))
+                break;
+            p->strings.append(QString::fromUtf8(text));
         }
         if (xml.hasError()) {
             *problem = Problem::Damaged;
@@ -479,37 +517,41 @@ bool XlsxReader::readSheet(int index, sheet::Sheet* out, QString* error, Problem
         return false;
     };
 
-    QXmlStreamReader xml(bytes);
+    XmlScanner xml(bytes);
+    bytes = QByteArray(); // the scanner holds the document
     QList<CellRow>& rows = out->rows;
     qint64 cells = 0;
     int rowNumber = 0;   // current row, 1-based
     int nextColumn = 1;  // column of a cell without reference
     bool inData = false;
-    while (!xml.atEnd()) {
-        const auto tok = xml.readNext();
-        if (tok == QXmlStreamReader::EndElement) {
-            if (xml.name() == QLatin1String("sheetData"))
+    QByteArray buffer, value, inlineText;
+    using Token = XmlScanner::Token;
+    Token tok;
+    while ((tok = xml.next()) != Token::End && tok != Token::Error) {
+        if (tok == Token::EndElement) {
+            if (xml.name() == "sheetData")
                 inData = false;
             continue;
         }
-        if (tok != QXmlStreamReader::StartElement)
+        if (tok != Token::StartElement)
             continue;
-        const QStringView name = xml.name();
-        if (name == QLatin1String("sheetData")) {
+        const QByteArrayView name = xml.name();
+        if (name == "sheetData") {
             inData = true;
             continue;
         }
         if (!inData)
             continue;
-        if (name == QLatin1String("row")) {
-            const QStringView r = attr(xml.attributes(), QLatin1String("r"));
+        if (name == "row") {
+            const QByteArrayView r = attrValue(xml, "r", &buffer);
             if (r.isEmpty()) {
                 ++rowNumber;
             } else {
                 bool ok = false;
                 const int n = r.toInt(&ok);
                 if (!ok || n < 1)
-                    return fail(Problem::Damaged, QStringLiteral("número de linha inválido: %1").arg(r));
+                    return fail(Problem::Damaged,
+                                QStringLiteral("número de linha inválido: %1").arg(QString::fromUtf8(r)));
                 rowNumber = n;
             }
             if (rowNumber > sheet::kMaxRows)
@@ -517,82 +559,91 @@ bool XlsxReader::readSheet(int index, sheet::Sheet* out, QString* error, Problem
             nextColumn = 1;
             continue;
         }
-        if (name != QLatin1String("c"))
+        if (name != "c")
             continue;
 
-        const QXmlStreamAttributes a = xml.attributes();
         int column = nextColumn, row = rowNumber;
-        const QStringView r = attr(a, QLatin1String("r"));
+        const QByteArrayView r = attrValue(xml, "r", &buffer);
         if (!r.isEmpty() && !parseRef(r, &column, &row))
-            return fail(Problem::Damaged, QStringLiteral("referência de célula inválida: %1").arg(r));
+            return fail(Problem::Damaged,
+                        QStringLiteral("referência de célula inválida: %1").arg(QString::fromUtf8(r)));
         if (row < 1)
             row = 1;
         if (row > sheet::kMaxRows || column > sheet::kMaxColumns)
             return fail(Problem::TooLarge, QStringLiteral("planilha grande demais"));
         nextColumn = column + 1;
-        const QStringView type = attr(a, QLatin1String("t"));
-        const QStringView style = attr(a, QLatin1String("s"));
+        QByteArray typeBuffer, styleBuffer;
+        const QByteArrayView type = attrValue(xml, "t", &typeBuffer);
+        const QByteArrayView style = attrValue(xml, "s", &styleBuffer);
         const int styleIndex = style.isEmpty() ? 0 : style.toInt();
         const bool dateStyle = styleIndex >= 0 && size_t(styleIndex) < d->dateStyles.size()
                                && d->dateStyles[size_t(styleIndex)];
 
         // The cell's value: <v> (a formula's cached value too) or <is>.
-        QString value;
+        value.clear();
+        inlineText.clear();
         bool haveValue = false;
-        QString inlineText;
         bool haveInline = false;
         int depth = 0;
-        while (!xml.atEnd()) {
-            const auto t = xml.readNext();
-            if (t == QXmlStreamReader::StartElement) {
-                if (xml.name() == QLatin1String("v")) {
-                    value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        bool broken = false;
+        while (!broken) {
+            const Token t = xml.next();
+            if (t == Token::StartElement) {
+                if (xml.name() == "v") {
+                    value.clear();
+                    broken = !xml.readElementText(&value);
                     haveValue = true;
-                } else if (xml.name() == QLatin1String("is")) {
-                    inlineText = stringItem(xml);
+                } else if (xml.name() == "is") {
+                    inlineText.clear();
+                    broken = !stringItem(xml, &inlineText);
                     haveInline = true;
                 } else {
                     ++depth;
                 }
-            } else if (t == QXmlStreamReader::EndElement) {
+            } else if (t == Token::EndElement) {
                 if (depth == 0)
                     break;
                 --depth;
+            } else if (t == Token::End || t == Token::Error) {
+                broken = true;
             }
         }
-        if (xml.hasError())
+        if (broken)
             break;
 
         CellValue cell;
-        if (type == QLatin1String("s")) {
+        if (type == "s") {
             if (haveValue) {
                 bool ok = false;
-                const qlonglong i = value.trimmed().toLongLong(&ok);
+                qlonglong i = QByteArrayView(value).trimmed().toLongLong(&ok);
+                if (!ok)
+                    i = QString::fromUtf8(value).trimmed().toLongLong(&ok);
                 if (!ok || i < 0 || i >= d->strings.size())
-                    return fail(Problem::Damaged, QStringLiteral("texto compartilhado inexistente: %1").arg(value));
+                    return fail(Problem::Damaged,
+                                QStringLiteral("texto compartilhado inexistente: %1").arg(QString::fromUtf8(value)));
                 cell = CellValue::text(d->strings.at(qsizetype(i)));
             }
-        } else if (type == QLatin1String("inlineStr")) {
+        } else if (type == "inlineStr") {
             if (haveInline)
-                cell = CellValue::text(inlineText);
+                cell = CellValue::text(QString::fromUtf8(inlineText));
             else if (haveValue)
-                cell = CellValue::text(value);
-        } else if (type == QLatin1String("str")) {
+                cell = CellValue::text(QString::fromUtf8(value));
+        } else if (type == "str") {
             if (haveValue)
-                cell = CellValue::text(value);
-        } else if (type == QLatin1String("b")) {
+                cell = CellValue::text(QString::fromUtf8(value));
+        } else if (type == "b") {
             if (haveValue)
-                cell = CellValue::number(value.trimmed() == QLatin1String("0") ? 0 : 1);
-        } else if (type == QLatin1String("e")) {
+                cell = CellValue::number(QString::fromUtf8(value).trimmed() == QLatin1String("0") ? 0 : 1);
+        } else if (type == "e") {
             // Error values (#N/A, #DIV/0!) read as empty cells.
-        } else if (type == QLatin1String("d")) {
-            if (haveValue && !parseIsoDate(value, &cell))
-                return fail(Problem::Damaged, QStringLiteral("data inválida: %1").arg(value));
+        } else if (type == "d") {
+            if (haveValue && !parseIsoDate(QString::fromUtf8(value), &cell))
+                return fail(Problem::Damaged, QStringLiteral("data inválida: %1").arg(QString::fromUtf8(value)));
         } else if (haveValue) {
             bool ok = false;
-            const double v = value.trimmed().toDouble(&ok);
+            const double v = numberOf(value, &ok);
             if (!ok)
-                return fail(Problem::Damaged, QStringLiteral("número inválido: %1").arg(value));
+                return fail(Problem::Damaged, QStringLiteral("número inválido: %1").arg(QString::fromUtf8(value)));
             cell = dateStyle ? CellValue::date(sheet::dayNumberFromSerial(v, d->date1904)) : CellValue::number(v);
         }
         if (cell.kind() == CellValue::Kind::Empty)

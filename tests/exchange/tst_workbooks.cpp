@@ -92,6 +92,33 @@ private slots:
         QCOMPARE(s.cell(3, 4).kind(), CellValue::Kind::Empty);
     }
 
+    void xmlForms()
+    {
+        // References, CDATA, comments, prefixes, phonetic runs and line ends in
+        // the sheet and the shared strings.
+        const QString file = path("formas.xlsx");
+        const QByteArray data =
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b&#231;</t></is></c>"
+            "<c r=\"B1\" t=\"str\"><f>1</f><v><![CDATA[<x>]]></v></c><c r=\"C1\"/>"
+            "<c r=\"D1\"><!-- n --><v> 2.5 </v></c><c r=\"E1\" t=\"s\"><v>0</v></c></row>\r\n"
+            "<x:row xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" r=\"2\">"
+            "<x:c r=\"A2\" t=\"inlineStr\"><x:is><x:r><x:t>S\xC3\xA3o</x:t></x:r><x:rPh><x:t>ignorado</x:t></x:rPh>"
+            "<x:r><x:t xml:space=\"preserve\"> Jo\xC3\xA3o\r\n2</x:t></x:r></x:is></x:c></x:row>";
+        QVERIFY(test::writeZip(file, test::minimalXlsx(data, {}, "<si><t>x&lt;y</t></si>")));
+        Problem problem = Problem::None;
+        auto wb = open(file, &problem);
+        QVERIFY(wb);
+        sheet::Sheet s;
+        QString error;
+        QVERIFY2(wb->readSheet(0, &s, &error), qPrintable(error));
+        QCOMPARE(kinds(s.rows[0]), QStringLiteral("TTENT"));
+        QCOMPARE(s.cell(0, 0).textValue(), QStringLiteral("a & bç"));
+        QCOMPARE(s.cell(0, 1).textValue(), QStringLiteral("<x>"));
+        QCOMPARE(s.cell(0, 3).numberValue(), 2.5);
+        QCOMPARE(s.cell(0, 4).textValue(), QStringLiteral("x<y"));
+        QCOMPARE(s.cell(1, 0).textValue(), QStringLiteral("São João\n2"));
+    }
+
     void xlsByOurWriter()
     {
         // The same cells through freexl.
