@@ -14,6 +14,13 @@ namespace ulvex::sql {
 // Column types of a result as far as the statement's select list tells them.
 using TypeHints = QList<FieldType>;
 
+// A translated statement kept prepared, run again and again with new values.
+class BackendStatement {
+public:
+    virtual ~BackendStatement() = default;
+    virtual Status execute(const QVariantList& binds, ExecResult* result) = 0;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -32,6 +39,9 @@ public:
     virtual std::unique_ptr<Cursor> openCursor(const QString& sql, const QVariantList& binds,
                                                const TypeHints& hints, bool hasLimit,
                                                Status* status) = 0;
+
+    // A statement prepared once for many runs; it keeps the connection open.
+    virtual std::unique_ptr<BackendStatement> prepareStatement(const QString& sql, Status* status) = 0;
 
     virtual Status beginWrite() = 0;
     virtual Status commit() = 0;

@@ -1,6 +1,7 @@
 #include "sqlengine/Database.h"
 
 #include "sqlengine/Backend.h"
+#include "sqlengine/TextFold.h"
 #include "sqlengine/Translator.h"
 #include "sqlengine/Values.h"
 
@@ -251,6 +252,127 @@ Status Database::query(const QString& statement, const Params& params, ResultSet
     if (!st)
         return st.withStatement(statement);
     return {};
+}
+
+// ---------------------------------------------------------------- prepared statements
+
+// One translation of a prepared statement: values of other kinds (plain text
+// or not) may translate differently; most statements translate the same.
+struct PreparedSetup {
+    Translation translation;
+    QList<int> sources; // per slot: index into the parameters, -1 for a constant
+    std::shared_ptr<BackendStatement> backend;
+};
+
+struct PreparedStatement::Private {
+    Database* db = nullptr;
+    QString statement;
+    Params params; // names; values of the last translation
+    QString kinds; // per parameter: plain (ASCII) text or not, of `current`
+    std::shared_ptr<PreparedSetup> current;
+    QHash<QString, std::shared_ptr<PreparedSetup>> setups; // by kinds
+    QVariantList binds;
+};
+
+namespace {
+
+// What of a value its translation depends on (see paramSignature).
+QChar kindOf(const QVariant& v)
+{
+    return v.typeId() != QMetaType::QString || text::isAscii(v.toString()) ? QLatin1Char('=') : QLatin1Char('~');
+}
+
+} // namespace
+
+PreparedStatement::PreparedStatement(std::unique_ptr<Private> p) : d(std::move(p)) {}
+
+PreparedStatement::~PreparedStatement() = default;
+
+Status PreparedStatement::setUp()
+{
+    QString kinds;
+    for (const Param& p : std::as_const(d->params))
+        kinds += kindOf(p.value);
+    if (const auto known = d->setups.constFind(kinds); known != d->setups.cend()) {
+        d->current = *known;
+        d->kinds = kinds;
+        return {};
+    }
+    auto setup = std::make_shared<PreparedSetup>();
+    Status st = d->db->prepare(d->statement, d->params, &setup->translation, nullptr);
+    if (!st)
+        return st;
+    if (setup->translation.schemaChange)
+        return Status::error(QStringLiteral("Instrução que muda as tabelas não pode ser preparada."), d->statement);
+    for (const BindSlot& slot : std::as_const(setup->translation.bindSlots)) {
+        const int at = paramIndex(slot, d->params);
+        if (at == -2)
+            return missingParam(slot).withStatement(d->statement);
+        setup->sources.append(at);
+    }
+    for (const auto& other : std::as_const(d->setups)) {
+        if (other->translation.sql == setup->translation.sql) {
+            setup->backend = other->backend;
+            break;
+        }
+    }
+    if (!setup->backend) {
+        setup->backend = d->db->m_backend->prepareStatement(setup->translation.sql, &st);
+        if (!setup->backend)
+            return st.withStatement(d->statement);
+    }
+    if (d->setups.size() >= 16)
+        d->setups.clear();
+    d->setups.insert(kinds, setup);
+    d->current = std::move(setup);
+    d->kinds = kinds;
+    return {};
+}
+
+Status PreparedStatement::execute(const QVariantList& values, ExecResult* result)
+{
+    if (values.size() != d->params.size())
+        return Status::error(QStringLiteral("Número de valores (%1) diferente do número de parâmetros (%2).")
+                                 .arg(values.size())
+                                 .arg(d->params.size()),
+                             d->statement);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (kindOf(values.at(i)) != d->kinds.at(i)) {
+            for (qsizetype j = 0; j < values.size(); ++j)
+                d->params[j].value = values.at(j);
+            const Status st = setUp();
+            if (!st)
+                return st;
+            break;
+        }
+    }
+    const PreparedSetup& setup = *d->current;
+    d->binds.clear();
+    const QList<BindSlot>& bindSlots = setup.translation.bindSlots;
+    for (qsizetype i = 0; i < bindSlots.size(); ++i) {
+        const int at = setup.sources.at(i);
+        const Status st = bindValue(bindSlots.at(i), at < 0 ? bindSlots.at(i).constant : values.at(at), &d->binds);
+        if (!st)
+            return st.withStatement(d->statement);
+    }
+    const Status st = setup.backend->execute(d->binds, result);
+    if (!st)
+        return st.withStatement(d->statement);
+    return {};
+}
+
+std::unique_ptr<PreparedStatement> Database::prepareStatement(const QString& statement, const Params& params,
+                                                              Status* status)
+{
+    auto p = std::make_unique<PreparedStatement::Private>();
+    p->db = this;
+    p->statement = statement;
+    p->params = params;
+    std::unique_ptr<PreparedStatement> prepared(new PreparedStatement(std::move(p)));
+    const Status st = prepared->setUp();
+    if (status)
+        *status = st;
+    return st ? std::move(prepared) : nullptr;
 }
 
 std::unique_ptr<Cursor> Database::openCursor(const QString& statement, const Params& params, Status* status)

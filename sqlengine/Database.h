@@ -152,6 +152,28 @@ struct OpenOptions {
 
 class Backend;
 struct Translation;
+class Database;
+
+// A statement translated and prepared once, then run again and again with
+// new values for its parameters (copying many rows): nothing is translated
+// or looked up per run. The values come in the order of the parameters given
+// to Database::prepareStatement(), converted as Database::execute() converts
+// them. It must not outlive its Database.
+class PreparedStatement {
+public:
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+    Status execute(const QVariantList& values, ExecResult* result = nullptr);
+
+private:
+    friend class Database;
+    struct Private;
+    explicit PreparedStatement(std::unique_ptr<Private> d);
+    Status setUp();
+    std::unique_ptr<Private> d;
+};
 
 // Pages (or units) copied so far, and in all.
 using BackupProgress = std::function<void(qint64 done, qint64 total)>;
@@ -172,6 +194,11 @@ public:
     // its rows are then discarded.
     Status execute(const QString& statement, const Params& params = {},
                    ExecResult* result = nullptr);
+    // A statement that writes (INSERT, UPDATE, DELETE), prepared for many runs
+    // with values for `params` (whose values here are samples). nullptr and
+    // `status` when it cannot be translated or prepared.
+    std::unique_ptr<PreparedStatement> prepareStatement(const QString& statement, const Params& params,
+                                                        Status* status);
     // Runs a statement and reads every row.
     Status query(const QString& statement, const Params& params, ResultSet* out);
     Status query(const QString& statement, ResultSet* out) { return query(statement, {}, out); }
@@ -207,6 +234,7 @@ public:
     Status integrityCheck(QStringList* problems);
 
 private:
+    friend class PreparedStatement;
     explicit Database(std::unique_ptr<Backend> backend);
     Status prepare(const QString& statement, const Params& params, Translation* t, QVariantList* binds);
     std::unique_ptr<Backend> m_backend;

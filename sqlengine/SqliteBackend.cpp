@@ -946,6 +946,41 @@ private:
 
 // ---------------------------------------------------------------- backend
 
+// A statement of its own (not from the shared cache), bound and stepped for
+// each run, reset after it.
+class SqliteStatement : public BackendStatement {
+public:
+    SqliteStatement(std::shared_ptr<Connection> conn, sqlite3_stmt* stmt) : m_conn(std::move(conn)), m_stmt(stmt) {}
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+
+    Status execute(const QVariantList& binds, ExecResult* result) override
+    {
+        m_conn->releaseReaders();
+        Status st = bindAll(m_stmt, binds);
+        if (!st) {
+            sqlite3_clear_bindings(m_stmt);
+            return st;
+        }
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            st = m_conn->failure(rc);
+        else if (result) {
+            result->returnsRows = sqlite3_column_count(m_stmt) > 0;
+            result->rowsAffected = result->returnsRows ? 0 : sqlite3_changes64(m_conn->db);
+            result->lastInsertId = sqlite3_last_insert_rowid(m_conn->db);
+        }
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        return st;
+    }
+
+private:
+    std::shared_ptr<Connection> m_conn;
+    sqlite3_stmt* m_stmt;
+};
+
 class SqliteBackend : public Backend {
 public:
     explicit SqliteBackend(std::shared_ptr<Connection> conn) : m_conn(std::move(conn)) {}
@@ -1044,6 +1079,29 @@ public:
         }
         release(stmt);
         return {};
+    }
+
+    std::unique_ptr<BackendStatement> prepareStatement(const QString& sql, Status* status) override
+    {
+        m_conn->releaseReaders();
+        const QByteArray utf8 = sql.toUtf8();
+        const char* tail = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(m_conn->db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &stmt, &tail);
+        if (rc != SQLITE_OK) {
+            *status = m_conn->failure(rc);
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        if (!stmt || (tail && !QByteArray(tail).trimmed().isEmpty())) {
+            *status = Status::error(stmt ? QStringLiteral("Só uma instrução por vez.")
+                                         : QStringLiteral("Instrução SQL vazia."));
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        *status = Status();
+        return std::make_unique<SqliteStatement>(m_conn, stmt);
     }
 
     Status query(const QString& sql, const QVariantList& binds, const TypeHints& hints, ResultSet* out) override

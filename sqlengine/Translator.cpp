@@ -609,101 +609,118 @@ Status translate(const QString& statement, const Params& params, const CatalogIn
     return t.run(statement, out);
 }
 
+int paramIndex(const BindSlot& slot, const Params& params)
+{
+    if (slot.param.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < params.size(); ++i)
+        if (params.at(i).name.compare(slot.param, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -2;
+}
+
+Status missingParam(const BindSlot& slot)
+{
+    return Status::error(QStringLiteral("O parâmetro :%1 não tem valor.").arg(slot.param));
+}
+
 Status bindValues(const Translation& translation, const Params& params, QVariantList* out)
 {
     out->clear();
     out->reserve(translation.bindSlots.size());
     for (const BindSlot& s : translation.bindSlots) {
-        if (s.param.isEmpty()) {
-            out->append(s.constant);
-            continue;
-        }
-        const Param* p = nullptr;
-        for (const Param& q : params) {
-            if (q.name.compare(s.param, Qt::CaseInsensitive) == 0) {
-                p = &q;
-                break;
-            }
-        }
-        if (!p)
-            return Status::error(QStringLiteral("O parâmetro :%1 não tem valor.").arg(s.param));
-        const QVariant& v = p->value;
-        if (v.isNull()) {
+        const int at = paramIndex(s, params);
+        if (at == -2)
+            return missingParam(s);
+        const Status st = bindValue(s, at < 0 ? s.constant : params.at(at).value, out);
+        if (!st)
+            return st;
+    }
+    return {};
+}
+
+Status bindValue(const BindSlot& s, const QVariant& v, QVariantList* out)
+{
+    if (s.param.isEmpty()) {
+        out->append(v);
+        return {};
+    }
+    if (v.isNull()) {
+        out->append(QVariant());
+        return {};
+    }
+    // Dates for date columns need no text.
+    if (s.type == FieldType::DateTime && v.typeId() == QMetaType::QDate) {
+        out->append(values::storedDate(v.toDate()));
+        return {};
+    }
+    if (s.type == FieldType::DateTime && v.typeId() == QMetaType::QDateTime) {
+        out->append(values::storedDateTime(v.toDateTime()));
+        return {};
+    }
+    const QString text = v.toString();
+    auto bad = [&](const QString& what) {
+        return Status::error(QStringLiteral("O valor '%1' não é %2 para o campo %3.").arg(text, what, s.column));
+    };
+    switch (s.type) {
+    case FieldType::DateTime: {
+        if (text.trimmed().isEmpty() && s.assignment) {
             out->append(QVariant());
-            continue;
-        }
-        const QString text = v.toString();
-        auto bad = [&](const QString& what) {
-            return Status::error(QStringLiteral("O valor '%1' não é %2 para o campo %3.").arg(text, what, s.column));
-        };
-        switch (s.type) {
-        case FieldType::DateTime: {
-            if (v.typeId() == QMetaType::QDate) {
-                out->append(values::storedDate(v.toDate()));
-                break;
-            }
-            if (v.typeId() == QMetaType::QDateTime) {
-                out->append(values::storedDateTime(v.toDateTime()));
-                break;
-            }
-            if (text.trimmed().isEmpty() && s.assignment) {
-                out->append(QVariant());
-                break;
-            }
-            const auto d = values::parseDate(text, values::DateOrder::DayMonthYear);
-            if (!d)
-                return bad(QStringLiteral("uma data válida"));
-            out->append(*d);
             break;
         }
-        case FieldType::YesNo: {
-            if (v.typeId() == QMetaType::Bool) {
-                out->append(v.toBool() ? 1 : 0);
-                break;
-            }
-            if (text.trimmed().isEmpty() && s.assignment) {
-                out->append(0);
-                break;
-            }
-            const auto b = values::parseYesNo(text);
-            if (!b)
-                return bad(QStringLiteral("um valor Sim/Não válido"));
-            out->append(*b ? 1 : 0);
+        const auto d = values::parseDate(text, values::DateOrder::DayMonthYear);
+        if (!d)
+            return bad(QStringLiteral("uma data válida"));
+        out->append(*d);
+        break;
+    }
+    case FieldType::YesNo: {
+        if (v.typeId() == QMetaType::Bool) {
+            out->append(v.toBool() ? 1 : 0);
             break;
         }
-        case FieldType::Integer:
-        case FieldType::AutoNumber:
-        case FieldType::Double: {
-            if (text.trimmed().isEmpty() && s.assignment) {
-                out->append(QVariant());
-                break;
-            }
-            const auto n = values::parseNumber(text, s.type != FieldType::Double);
-            if (s.assignment && s.type != FieldType::Double && values::parseNumber(text, false)) {
-                const auto i = values::parseInteger(text, s.intBytes > 0 ? s.intBytes : 4);
-                if (!i)
-                    return Status::error(integerMessage(s.column, s.intBytes > 0 ? s.intBytes : 4));
-                out->append(*i);
-                break;
-            }
-            if (!n)
-                return bad(QStringLiteral("um número válido"));
-            out->append(*n);
+        if (text.trimmed().isEmpty() && s.assignment) {
+            out->append(0);
             break;
         }
-        default: {
-            // Parameters are bound as text.
-            QString t = text;
-            if (v.typeId() == QMetaType::QDate)
-                t = values::storedDate(v.toDate());
-            else if (v.typeId() == QMetaType::QDateTime)
-                t = values::storedDateTime(v.toDateTime());
-            if (s.assignment && s.width > 0 && t.size() > s.width)
-                return Status::error(widthMessage(s.column, s.width));
-            out->append(t);
+        const auto b = values::parseYesNo(text);
+        if (!b)
+            return bad(QStringLiteral("um valor Sim/Não válido"));
+        out->append(*b ? 1 : 0);
+        break;
+    }
+    case FieldType::Integer:
+    case FieldType::AutoNumber:
+    case FieldType::Double: {
+        if (text.trimmed().isEmpty() && s.assignment) {
+            out->append(QVariant());
             break;
         }
+        const auto n = values::parseNumber(text, s.type != FieldType::Double);
+        if (s.assignment && s.type != FieldType::Double && values::parseNumber(text, false)) {
+            const auto i = values::parseInteger(text, s.intBytes > 0 ? s.intBytes : 4);
+            if (!i)
+                return Status::error(integerMessage(s.column, s.intBytes > 0 ? s.intBytes : 4));
+            out->append(*i);
+            break;
         }
+        if (!n)
+            return bad(QStringLiteral("um número válido"));
+        out->append(*n);
+        break;
+    }
+    default: {
+        // Parameters are bound as text.
+        QString t = text;
+        if (v.typeId() == QMetaType::QDate)
+            t = values::storedDate(v.toDate());
+        else if (v.typeId() == QMetaType::QDateTime)
+            t = values::storedDateTime(v.toDateTime());
+        if (s.assignment && s.width > 0 && t.size() > s.width)
+            return Status::error(widthMessage(s.column, s.width));
+        out->append(t);
+        break;
+    }
     }
     return {};
 }

@@ -66,6 +66,13 @@ Status translate(const QString& statement, const Params& params, const CatalogIn
 
 // Converts the parameter values for the slots of a translation.
 Status bindValues(const Translation& translation, const Params& params, QVariantList* out);
+// The parameter a slot takes its value from: an index into `params`, -1 for
+// a constant slot, -2 when no parameter has its name.
+int paramIndex(const BindSlot& slot, const Params& params);
+Status missingParam(const BindSlot& slot);
+// Converts one value for its slot (the slot's constant for a constant slot),
+// appending it to `out`.
+Status bindValue(const BindSlot& slot, const QVariant& value, QVariantList* out);
 
 // Part of a translation-cache key: what of the parameters the translation depends on.
 QString paramSignature(const Params& params);

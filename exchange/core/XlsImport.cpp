@@ -164,13 +164,21 @@ XlsImportResult XlsImport::run(const sheet::Sheet& sheet, const QString& destina
     sql::WriteTransaction tx(m_db);
     if (!tx.status())
         return fail(sheet.firstRow, tx.status().message());
+    // Translated and prepared once for every row.
+    sql::Params sample;
+    for (int c = 0; c < names.size(); ++c)
+        sample.append({QStringLiteral("v%1").arg(c), QString()});
+    sql::Status prepared;
+    const std::unique_ptr<sql::PreparedStatement> inserter = m_db.prepareStatement(insert, sample, &prepared);
+    if (!inserter)
+        return fail(sheet.firstRow, prepared.message());
 
     const int total = xlsRowCount(sheet);
     const int dataRows = int(sheet.rows.size()) - 1;
     QString previousKey;
     bool havePrevious = false;
-    sql::Params params;
-    params.reserve(names.size());
+    QVariantList values;
+    values.reserve(names.size());
     for (int i = 0; i < dataRows; ++i) {
         const int r = i + 1;
         const int sheetRow = sheet.firstRow + r;
@@ -209,25 +217,23 @@ XlsImportResult XlsImport::run(const sheet::Sheet& sheet, const QString& destina
         if (skip) {
             ++result.skipped;
         } else {
-            params.clear();
+            values.clear();
             for (int c = 0; c < names.size(); ++c) {
                 const CellValue& cell = sheet.cell(r, c);
-                QVariant v;
                 if (variant.pavdDates && cell.isBlank() && isPavdDate(names[c]))
-                    v = QDate(1990, 1, 1);
+                    values.append(QDate(1990, 1, 1));
                 else
-                    v = valueFor(cell, columns[c]);
-                params.append({QStringLiteral("v%1").arg(c), v});
+                    values.append(valueFor(cell, columns[c]));
             }
             auto written = [&] {
-                QStringList values;
-                for (const sql::Param& p : params)
-                    values.append(sql::quote(shown(p.value)));
-                return head + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+                QStringList quoted;
+                for (const QVariant& v : std::as_const(values))
+                    quoted.append(sql::quote(shown(v)));
+                return head + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
             };
             if (showStatement)
                 showStatement(written());
-            const sql::Status s = m_db.execute(insert, params);
+            const sql::Status s = inserter->execute(values);
             if (!s)
                 return fail(sheetRow, s.message(), written());
             ++result.inserted;

@@ -34,6 +34,9 @@ private slots:
     void displayText_data();
     void displayText();
     void lastInsertIdAndRowsAffected();
+    void preparedLikeExecute_data();
+    void preparedLikeExecute();
+    void preparedRefusals();
     void cursorPages();
     void cursorWithTop();
     void writeTransaction();
@@ -279,6 +282,85 @@ void DatabaseTest::lastInsertIdAndRowsAffected()
     QCOMPARE(r.rowsAffected, 3);
     QVERIFY(db->execute(QStringLiteral("select * from [Municípios]"), {}, &r).ok());
     QVERIFY(r.returnsRows);
+}
+
+void DatabaseTest::preparedLikeExecute_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QVariantList>>("runs");
+    const QString insert = QStringLiteral(
+        "INSERT INTO [Cadastro de Clandestinas] (Pasta, [Data de Abertura], Emissora, [Critérios], [Ação Judicial], "
+        "CodCid) VALUES (:pasta, :data, :emissora, :crit, :acao, 1)");
+    const QStringList names = {"pasta", "data", "emissora", "crit", "acao"};
+    QTest::newRow("insert: texts, dates, numbers, yes/no") << insert << names
+        << QList<QVariantList>{{"3/2008", "05/03/2008", "Rádio Sol", "2", "1"},
+                               {"4/2008", QDate(2008, 4, 1), "Onda", 3, true},
+                               {"5/2008", QString(), QString(), QString(), QString()},
+                               {"6/2008", QDateTime(QDate(2008, 6, 1), QTime(10, 30)), "D'Ávila", "", "0"}};
+    QTest::newRow("insert: refusals leave the other rows") << insert << names
+        << QList<QVariantList>{{"7/2008", "05/03/2008", QString(26, QChar(0xE7)), "1", "1"},
+                               {"8/2008", "31/02/2008", "x", "1", "1"},
+                               {"9/2008", "01/03/2008", "x", "99999999999", "1"},
+                               {"10/2008", "01/03/2008", "x", "1", "talvez"},
+                               {"11/2008", "01/03/2008", "certo", "1", "0"}};
+    // Plain and accented values compare under different collations.
+    QTest::newRow("update: the comparison follows each value")
+        << QStringLiteral("UPDATE [Cadastro de Clandestinas] SET Fone = :fone WHERE Cidade = :cidade")
+        << QStringList{"fone", "cidade"}
+        << QList<QVariantList>{{"1", "SAO PAULO"}, {"2", "SÃO PAULO"}, {"3", "campinas"}, {"4", "são paulo"}};
+}
+
+void DatabaseTest::preparedLikeExecute()
+{
+    QFETCH(QString, statement);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QVariantList>, runs);
+    auto once = fixture::create(path("once.db"));
+    auto many = fixture::create(path("many.db"));
+    QVERIFY(once && many);
+    auto params = [&](const QVariantList& values) {
+        Params p;
+        for (int i = 0; i < names.size(); ++i)
+            p.append({names[i], values.value(i)});
+        return p;
+    };
+    Status st;
+    auto prepared = many->prepareStatement(statement, params(runs.first()), &st);
+    QVERIFY2(prepared, qPrintable(st.message()));
+    for (const QVariantList& run : runs) {
+        ExecResult r1, r2;
+        const Status s1 = once->execute(statement, params(run), &r1);
+        const Status s2 = prepared->execute(run, &r2);
+        QCOMPARE(s2.ok(), s1.ok());
+        QCOMPARE(s2.message(), s1.message());
+        QCOMPARE(s2.statement(), s1.statement());
+        QCOMPARE(r2.rowsAffected, r1.rowsAffected);
+    }
+    ResultSet a, b;
+    const QString all = QStringLiteral("select * from [Cadastro de Clandestinas] order by Contador");
+    QVERIFY(once->query(all, &a).ok());
+    QVERIFY(many->query(all, &b).ok());
+    QCOMPARE(fixture::rowsText(b), fixture::rowsText(a));
+}
+
+void DatabaseTest::preparedRefusals()
+{
+    auto db = fixture::create(path("m.db"));
+    QVERIFY(db);
+    Status st;
+    QVERIFY(!db->prepareStatement(QStringLiteral("INSERT INTO [Municípios] ([Município]) VALUES (:m)"), {}, &st));
+    QCOMPARE(st.message(), QStringLiteral("O parâmetro :m não tem valor."));
+    QVERIFY(!db->prepareStatement(QStringLiteral("INSERT INTO [Nada] (x) VALUES (:m)"), {{"m", "1"}}, &st));
+    QVERIFY(!st.message().isEmpty());
+    QVERIFY(!db->prepareStatement(QStringLiteral("CREATE TABLE T (x TEXT(10))"), {}, &st));
+    auto p = db->prepareStatement(QStringLiteral("INSERT INTO [Municípios] ([Município]) VALUES (:m)"), {{"m", "a"}}, &st);
+    QVERIFY(p);
+    QVERIFY(!p->execute({}).ok());
+    QVERIFY(p->execute({QStringLiteral("Itu")}).ok());
+    ResultSet rs;
+    QVERIFY(db->query(QStringLiteral("select Count(*) from [Municípios] where [Município] = 'Itu'"), &rs).ok());
+    QCOMPARE(rs.value(0, 0).toInt(), 1);
 }
 
 void DatabaseTest::cursorPages()
