@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -559,8 +560,12 @@ struct Connection {
     }
 };
 
-Status bindAll(sqlite3_stmt* stmt, const QVariantList& binds)
+// Binds every value. With `held`, texts are converted into it and bound
+// without a copy: `held` and `binds` must then outlive the statement's run.
+Status bindAll(sqlite3_stmt* stmt, const QVariantList& binds, std::vector<QByteArray>* held = nullptr)
 {
+    if (held && held->size() < size_t(binds.size()))
+        held->resize(size_t(binds.size()));
     const int n = sqlite3_bind_parameter_count(stmt);
     if (n != binds.size())
         return Status::error(QStringLiteral("Número de valores (%1) diferente do número de parâmetros (%2).")
@@ -604,6 +609,17 @@ Status bindAll(sqlite3_stmt* stmt, const QVariantList& binds)
                                        -1, SQLITE_TRANSIENT);
                 break;
             default: {
+                if (held) {
+                    // Converted into the same buffer run after run.
+                    QByteArray& t = (*held)[size_t(i)];
+                    const QString text = v.toString();
+                    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+                    t.resize(utf8.requiredSpace(text.size()));
+                    t.resize(utf8.appendToBuffer(t.data(), text) - t.data());
+                    rc = sqlite3_bind_text64(stmt, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_STATIC,
+                                             SQLITE_UTF8);
+                    break;
+                }
                 const QByteArray t = v.toString().toUtf8();
                 rc = sqlite3_bind_text64(stmt, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
                                          SQLITE_UTF8);
@@ -956,7 +972,7 @@ public:
     Status execute(const QVariantList& binds, ExecResult* result) override
     {
         m_conn->releaseReaders();
-        Status st = bindAll(m_stmt, binds);
+        Status st = bindAll(m_stmt, binds, &m_held);
         if (!st) {
             sqlite3_clear_bindings(m_stmt);
             return st;
@@ -979,6 +995,7 @@ public:
 private:
     std::shared_ptr<Connection> m_conn;
     sqlite3_stmt* m_stmt;
+    std::vector<QByteArray> m_held; // texts of the current run
 };
 
 class SqliteBackend : public Backend {

@@ -1,5 +1,7 @@
 #include "formats/sheet/SheetCells.h"
 
+#include "formats/sheet/DateSerial.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
@@ -39,15 +41,10 @@ Cell dateCell(const QDate& date, const QTime& time)
 
 double dateSerial(const QDate& date, const QTime& time)
 {
-    qint64 days = kEpoch.daysTo(date);
-    // The 1900 system counts a 29 February 1900 that never was: days before
-    // March 1900 are one lower.
-    if (date < QDate(1900, 3, 1) && date >= QDate(1900, 1, 1))
-        days -= 1;
-    double serial = double(days);
+    double day = double(kEpoch.daysTo(date));
     if (time.isValid())
-        serial += double(time.msecsSinceStartOfDay()) / 86400000.0;
-    return serial;
+        day += double(time.msecsSinceStartOfDay()) / 86400000.0;
+    return serialFromDayNumber(day);
 }
 
 Cell sheetCell(const QVariant& value)

@@ -47,7 +47,7 @@ double columnWidth(int shownCharacters);
 // one with " (2)", " (3)", ...
 QString sheetName(const QString& wanted, const QStringList& taken);
 
-// Day serial of a date and time (1900 date system; 1 is 01/01/1900).
+// Day serial of a date and time (1900 date system; see DateSerial.h).
 double dateSerial(const QDate& date, const QTime& time = {});
 
 } // namespace ulvex::sheet

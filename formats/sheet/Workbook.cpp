@@ -111,17 +111,6 @@ QString numberText(double value)
     return s.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-double dayNumberFromSerial(double serial, bool date1904)
-{
-    if (date1904)
-        return serial + 1462;
-    // The 1900 system counts a 29/02/1900 that never was: serials before it
-    // are one day later than the day number of the same date.
-    if (serial < 61 && serial >= 1)
-        return serial + 1;
-    return serial;
-}
-
 int Sheet::columnCount() const
 {
     int n = 0;

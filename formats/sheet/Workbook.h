@@ -3,6 +3,8 @@
 // What every workbook reader yields: the names of a workbook's sheets and,
 // for one sheet, its rows of typed cells (text, number, date or empty).
 
+#include "formats/sheet/DateSerial.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -58,9 +60,6 @@ using CellRow = QList<CellValue>;
 
 // Text of a number as the office's sheets show it: 12, 98,5, -0,25.
 QString numberText(double value);
-// Day number of a date serial of a workbook: `date1904` for the 1904 system;
-// in the 1900 system serials below 61 count the non-existent 29/02/1900.
-double dayNumberFromSerial(double serial, bool date1904);
 
 // One sheet's used range: its first row and column hold the first used cell.
 struct Sheet {

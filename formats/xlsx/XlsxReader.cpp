@@ -580,8 +580,8 @@ bool XlsxReader::readSheet(int index, sheet::Sheet* out, QString* error, Problem
                                && d->dateStyles[size_t(styleIndex)];
 
         // The cell's value: <v> (a formula's cached value too) or <is>.
-        value.clear();
-        inlineText.clear();
+        value.resize(0); // keeps the buffers from cell to cell
+        inlineText.resize(0);
         bool haveValue = false;
         bool haveInline = false;
         int depth = 0;
@@ -590,11 +590,11 @@ bool XlsxReader::readSheet(int index, sheet::Sheet* out, QString* error, Problem
             const Token t = xml.next();
             if (t == Token::StartElement) {
                 if (xml.name() == "v") {
-                    value.clear();
+                    value.resize(0);
                     broken = !xml.readElementText(&value);
                     haveValue = true;
                 } else if (xml.name() == "is") {
-                    inlineText.clear();
+                    inlineText.resize(0);
                     broken = !stringItem(xml, &inlineText);
                     haveInline = true;
                 } else {
@@ -652,6 +652,8 @@ bool XlsxReader::readSheet(int index, sheet::Sheet* out, QString* error, Problem
         if (rows.size() < row)
             rows.resize(row);
         CellRow& cr = rows[row - 1];
+        if (cr.isEmpty() && row > 1)
+            cr.reserve(rows[row - 2].size()); // rows are mostly alike
         if (cr.size() < column) {
             cells += column - cr.size();
             if (cells > sheet::kMaxCells)

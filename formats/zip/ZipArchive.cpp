@@ -6,6 +6,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ulvex::zip {
@@ -131,30 +132,58 @@ bool ZipArchive::contains(const QString& name) const
     return zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
-bool ZipArchive::read(const QString& name, const Sink& sink, Error* error, qint64 maxSize) const
+namespace {
+
+// Opens an entry after the checks that need no inflating; nullptr and
+// `error` when it is missing, encrypted or declared too large.
+zip_file_t* openEntry(zip_t* archive, const QString& name, ZipArchive::Error* error, qint64 maxSize,
+                      qint64* declared)
 {
-    const zip_int64_t index = zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    *declared = -1;
+    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0) {
-        set(error, Error::NoEntry);
-        return false;
+        set(error, ZipArchive::Error::NoEntry);
+        return nullptr;
     }
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(d->archive, zip_uint64_t(index), 0, &st) == 0) {
+    if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) == 0) {
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-            set(error, Error::Encrypted);
-            return false;
+            set(error, ZipArchive::Error::Encrypted);
+            return nullptr;
         }
         if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(maxSize)) {
-            set(error, Error::TooLarge);
-            return false;
+            set(error, ZipArchive::Error::TooLarge);
+            return nullptr;
         }
+        if (st.valid & ZIP_STAT_SIZE)
+            *declared = qint64(st.size);
     }
-    zip_file_t* f = zip_fopen_index(d->archive, zip_uint64_t(index), 0);
-    if (!f) {
-        set(error, errorOf(zip_error_code_zip(zip_get_error(d->archive))));
+    zip_file_t* f = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!f)
+        set(error, errorOf(zip_error_code_zip(zip_get_error(archive))));
+    return f;
+}
+
+// Closes an entry read so far with `ok`; a wrong checksum shows here.
+bool closeEntry(zip_file_t* f, bool ok, ZipArchive::Error why, ZipArchive::Error* error)
+{
+    if (zip_fclose(f) != 0 && ok) {
+        ok = false;
+        why = ZipArchive::Error::Damaged;
+    }
+    set(error, why);
+    return ok;
+}
+
+} // namespace
+
+bool ZipArchive::read(const QString& name, const Sink& sink, Error* error, qint64 maxSize) const
+{
+    qint64 declared = -1;
+    zip_file_t* f = openEntry(d->archive, name, error, maxSize, &declared);
+    if (!f)
         return false;
-    }
     // The declared size may lie: read in steps and stop at the bound.
     std::vector<char> buffer(std::size_t(1) << 16);
     qint64 total = 0;
@@ -180,31 +209,44 @@ bool ZipArchive::read(const QString& name, const Sink& sink, Error* error, qint6
             break;
         }
     }
-    // A wrong checksum shows when the entry is closed.
-    if (zip_fclose(f) != 0 && ok) {
-        ok = false;
-        why = Error::Damaged;
-    }
-    set(error, why);
-    return ok;
+    return closeEntry(f, ok, why, error);
 }
 
 bool ZipArchive::read(const QString& name, QByteArray* out, Error* error, qint64 maxSize) const
 {
     out->clear();
-    zip_stat_t st;
-    zip_stat_init(&st);
-    const QByteArray key = name.toUtf8();
-    if (zip_stat(d->archive, key.constData(), ZIP_FL_NOCASE, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
-        && st.size > 0 && st.size <= zip_uint64_t(maxSize))
-        out->reserve(qsizetype(st.size));
-    const bool ok = read(
-        name,
-        [out](const char* data, qsizetype size) {
-            out->append(data, size);
-            return true;
-        },
-        error, maxSize);
+    qint64 declared = -1;
+    zip_file_t* f = openEntry(d->archive, name, error, maxSize, &declared);
+    if (!f)
+        return false;
+    // Inflated straight into `out`, in steps: the declared size may lie.
+    if (declared > 0)
+        out->reserve(qsizetype(declared) + 1);
+    const qint64 step = 1 << 16;
+    bool ok = true;
+    Error why = Error::None;
+    for (;;) {
+        const qsizetype at = out->size();
+        if (at > maxSize) {
+            ok = false;
+            why = Error::TooLarge;
+            break;
+        }
+        // What is reserved first (the declared size and one byte to see the end), then steps.
+        const qint64 room = out->capacity() > at ? out->capacity() - at : step;
+        out->resize(at + qsizetype(std::min<qint64>(room, maxSize + 1 - at)));
+        const zip_int64_t got = zip_fread(f, out->data() + at, zip_uint64_t(out->size() - at));
+        if (got < 0) {
+            ok = false;
+            why = Error::Damaged;
+            out->resize(at);
+            break;
+        }
+        out->resize(at + qsizetype(got));
+        if (got == 0)
+            break;
+    }
+    ok = closeEntry(f, ok, why, error);
     if (!ok)
         out->clear();
     return ok;

@@ -4,6 +4,7 @@
 // their reason.
 
 #include "exchange/core/Workbooks.h"
+#include "formats/sheet/SheetCells.h"
 #include "formats/xlsx/XlsxReader.h"
 #include "tests/exchange/SheetFixtures.h"
 #include "tests/exchange/ZipWriter.h"
@@ -90,6 +91,29 @@ private slots:
         QCOMPARE(s.cell(3, 0).dateVariant(), QVariant(QDate(1900, 1, 15)));
         QCOMPARE(s.cell(3, 2).toText(), QStringLiteral("-0,25"));
         QCOMPARE(s.cell(3, 4).kind(), CellValue::Kind::Empty);
+    }
+
+    void dateSerials_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<double>("serial"); // 1900 system
+        QTest::newRow("first day") << QDateTime(QDate(1900, 1, 1), QTime(0, 0)) << 1.0;
+        QTest::newRow("last day before the phantom") << QDateTime(QDate(1900, 2, 28), QTime(12, 0)) << 59.5;
+        QTest::newRow("first of March 1900") << QDateTime(QDate(1900, 3, 1), QTime(0, 0)) << 61.0;
+        QTest::newRow("a case date") << QDateTime(QDate(2006, 3, 5), QTime(6, 0)) << 38781.25;
+    }
+    void dateSerials()
+    {
+        // The writers' serial and the readers' day number are one rule, both ways.
+        QFETCH(QDateTime, when);
+        QFETCH(double, serial);
+        QCOMPARE(sheet::dateSerial(when.date(), when.time()), serial);
+        const CellValue read = CellValue::date(sheet::dayNumberFromSerial(serial, false));
+        QCOMPARE(read.dateValue(), when.date());
+        QCOMPARE(read.timeValue(), when.time());
+        // The 1904 system counts from 01/01/1904: 1462 days fewer.
+        if (when.date().year() > 1904)
+            QCOMPARE(CellValue::date(sheet::dayNumberFromSerial(serial - 1462, true)).dateValue(), when.date());
     }
 
     void xmlForms()
