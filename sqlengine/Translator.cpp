@@ -710,7 +710,17 @@ Status bindValue(const BindSlot& s, const QVariant& v, QVariantList* out)
         break;
     }
     default: {
-        // Parameters are bound as text.
+        // A number met by no column of a known kind stays a number, so
+        // arithmetic and comparisons on it work as on a literal.
+        if (s.type == FieldType::Unknown) {
+            const int id = v.typeId();
+            if (id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong
+                || id == QMetaType::ULongLong || id == QMetaType::Double) {
+                out->append(v);
+                break;
+            }
+        }
+        // Other parameters are bound as text.
         QString t = text;
         if (v.typeId() == QMetaType::QDate)
             t = values::storedDate(v.toDate());

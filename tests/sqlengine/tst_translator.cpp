@@ -53,6 +53,8 @@ private slots:
     void accessControlStatements();
     void integerColumns_data();
     void integerColumns();
+    void numberParameters_data();
+    void numberParameters();
     void functionArguments_data();
     void functionArguments();
     void engineMessages_data();
@@ -510,6 +512,34 @@ void TranslatorTest::rows()
     QFETCH(QStringList, expected);
     ResultSet rs;
     const Status st = m_db->query(statement, toParams(params), &rs);
+    QVERIFY2(st.ok(), qPrintable(st.message()));
+    QCOMPARE(fixture::rowsText(rs), expected);
+}
+
+void TranslatorTest::numberParameters_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QStringList>("expected");
+    const QString sum = QStringLiteral("select count(*) from [Cadastro de Clandestinas] where Contador + 0 < :c");
+    QTest::newRow("64-bit integer in arithmetic") << sum << QVariant(qint64(2)) << QStringList{"1"};
+    QTest::newRow("integer in arithmetic") << sum << QVariant(int(3)) << QStringList{"2"};
+    QTest::newRow("double in arithmetic") << sum << QVariant(2.5) << QStringList{"2"};
+    QTest::newRow("integer met by a column")
+        << QStringLiteral("select count(*) from [Cadastro de Clandestinas] where Contador < :c") << QVariant(qint64(2))
+        << QStringList{"1"};
+    QTest::newRow("computed with a literal") << QStringLiteral("select :c * 2 from Clan_Resultado where Codigo = 1")
+                                             << QVariant(qint64(21)) << QStringList{"42"};
+}
+
+void TranslatorTest::numberParameters()
+{
+    // Numbers given as numbers keep their kind where no column tells it.
+    QFETCH(QString, statement);
+    QFETCH(QVariant, value);
+    QFETCH(QStringList, expected);
+    ResultSet rs;
+    const Status st = m_db->query(statement, Params{{QStringLiteral("c"), value}}, &rs);
     QVERIFY2(st.ok(), qPrintable(st.message()));
     QCOMPARE(fixture::rowsText(rs), expected);
 }
