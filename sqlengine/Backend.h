@@ -26,6 +26,7 @@ public:
     virtual ~Backend() = default;
 
     virtual QString path() const = 0;
+    virtual Dialect dialect() const { return Dialect::Sqlite; }
     virtual Status loadCatalog(Catalog* out) = 0;
     // The catalog used to type result columns and to word width errors.
     virtual void setCatalog(std::shared_ptr<const Catalog> catalog) = 0;
@@ -59,6 +60,11 @@ public:
 // Opens a SQLite database file.
 std::unique_ptr<Backend> openSqliteBackend(const QString& path, const OpenOptions& options,
                                            Status* status);
+
+// Opens a database on a PostgreSQL server, given its address; with
+// `options.create` the database is created when the server lacks it.
+std::unique_ptr<Backend> openPgBackend(const QString& address, const OpenOptions& options,
+                                       Status* status);
 
 // Declared-type text to the old engine's column kind (and text width, and
 // the size of an integer).

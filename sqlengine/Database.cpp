@@ -1,5 +1,6 @@
 #include "sqlengine/Database.h"
 
+#include "sqlengine/Address.h"
 #include "sqlengine/Backend.h"
 #include "sqlengine/TextFold.h"
 #include "sqlengine/Translator.h"
@@ -105,7 +106,8 @@ Database::~Database() = default;
 std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions& options, Status* status)
 {
     Status st;
-    std::unique_ptr<Backend> backend = openSqliteBackend(path, options, &st);
+    std::unique_ptr<Backend> backend = isServerAddress(path) ? openPgBackend(path, options, &st)
+                                                             : openSqliteBackend(path, options, &st);
     if (!backend) {
         if (status)
             *status = st;
@@ -133,6 +135,11 @@ std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions&
 QString Database::path() const
 {
     return m_backend->path();
+}
+
+Dialect Database::dialect() const
+{
+    return m_backend->dialect();
 }
 
 const Catalog& Database::catalog() const
@@ -165,8 +172,8 @@ namespace {
 // Translation with a cache; `stale` tells that the statement failed or named
 // something the catalog does not know.
 Status translateCached(const QString& statement, const Params& params,
-                       QHash<QString, Translation>& cache, const CatalogIndex& index, Translation* out,
-                       bool* stale)
+                       QHash<QString, Translation>& cache, const CatalogIndex& index, Dialect dialect,
+                       Translation* out, bool* stale)
 {
     const QString key = statement + QChar(0x1F) + paramSignature(params);
     const auto it = cache.constFind(key);
@@ -174,7 +181,7 @@ Status translateCached(const QString& statement, const Params& params,
         *out = *it;
         return {};
     }
-    Status st = translate(statement, params, index, out);
+    Status st = translate(statement, params, index, out, dialect);
     *stale = !st || out->unresolved;
     if (st && !out->schemaChange && !out->unresolved) {
         if (cache.size() >= kCacheLimit)
@@ -193,7 +200,7 @@ Status Database::prepare(const QString& statement, const Params& params, Transla
                          QVariantList* binds)
 {
     auto once = [&](bool* stale) {
-        Status st = translateCached(statement, params, d->cache, d->index, t, stale);
+        Status st = translateCached(statement, params, d->cache, d->index, m_backend->dialect(), t, stale);
         if (st && binds)
             st = bindValues(*t, params, binds);
         return st;

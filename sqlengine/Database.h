@@ -141,6 +141,9 @@ public:
     QStringList tableNames() const;
 };
 
+// The SQL a backend speaks.
+enum class Dialect { Sqlite, PostgreSql };
+
 struct OpenOptions {
     bool create = false;   // create the file when missing
     bool readOnly = false;
@@ -184,11 +187,15 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens a database file. Returns nullptr and sets `status` on failure.
+    // Opens a database file, or a server database given by its address
+    // (postgresql://USER@HOST:PORT/DBNAME, see Address.h). Returns nullptr and
+    // sets `status` on failure.
     static std::unique_ptr<Database> open(const QString& path, const OpenOptions& options,
                                           Status* status);
 
+    // The file, or the server address without a password.
     QString path() const;
+    Dialect dialect() const;
 
     // Runs a statement. A statement that returns rows may be run here too;
     // its rows are then discarded.

@@ -453,6 +453,15 @@ Status Translator::translateInsert(const QList<Node>& nodes)
     } else {
         return bad();
     }
+    // The server tells the auto-number it assigned when asked.
+    if (m_pg && table) {
+        for (const ColumnInfo& c : table->columns) {
+            if (c.type == FieldType::AutoNumber) {
+                sql += QStringLiteral(" RETURNING ") + quoteName(c.name);
+                break;
+            }
+        }
+    }
     m_out.sql = sql;
     return {};
 }
@@ -603,9 +612,9 @@ namespace ulvex::sql {
 using detail::Translator;
 
 Status translate(const QString& statement, const Params& params, const CatalogIndex& catalog,
-                 Translation* out)
+                 Translation* out, Dialect dialect)
 {
-    Translator t(params, catalog);
+    Translator t(params, catalog, dialect);
     return t.run(statement, out);
 }
 

@@ -62,7 +62,7 @@ inline constexpr int kMaxNesting = 32;
 // Translates one statement. Parameter values are needed to choose how text
 // is compared; their converted values are produced by bindValues().
 Status translate(const QString& statement, const Params& params, const CatalogIndex& catalog,
-                 Translation* out);
+                 Translation* out, Dialect dialect = Dialect::Sqlite);
 
 // Converts the parameter values for the slots of a translation.
 Status bindValues(const Translation& translation, const Params& params, QVariantList* out);

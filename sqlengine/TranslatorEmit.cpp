@@ -11,7 +11,19 @@ QString Translator::constantSlot(const QVariant& v)
     BindSlot s;
     s.constant = v;
     m_out.bindSlots.append(s);
-    return QStringLiteral("?%1").arg(m_out.bindSlots.size());
+    return slotText();
+}
+
+QString Translator::slotText() const
+{
+    return (m_pg ? QStringLiteral("$%1") : QStringLiteral("?%1")).arg(m_out.bindSlots.size());
+}
+
+QString Translator::yesNo(bool value) const
+{
+    if (m_pg)
+        return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 QString Translator::paramSlot(const Atom& a)
@@ -37,7 +49,7 @@ QString Translator::paramSlot(const Atom& a)
     }
     s.assignment = a.assign;
     m_out.bindSlots.append(s);
-    return QStringLiteral("?%1").arg(m_out.bindSlots.size());
+    return slotText();
 }
 
 QString Translator::literal(const Atom& a)
@@ -64,13 +76,13 @@ QString Translator::literal(const Atom& a)
         }
         case FieldType::YesNo: {
             if (s.trimmed().isEmpty() && a.assign)
-                return QStringLiteral("0");
+                return yesNo(false);
             const auto b = values::parseYesNo(s);
             if (!b) {
                 fail(QStringLiteral("O valor '%1' não é um valor Sim/Não válido para o campo %2.").arg(s, column));
                 return QStringLiteral("NULL");
             }
-            return *b ? QStringLiteral("1") : QStringLiteral("0");
+            return yesNo(*b);
         }
         case FieldType::Integer:
         case FieldType::AutoNumber:
@@ -113,7 +125,7 @@ QString Translator::literal(const Atom& a)
             return quote(*d);
         }
         case FieldType::YesNo:
-            return a.text.toDouble() != 0 ? QStringLiteral("1") : QStringLiteral("0");
+            return yesNo(a.text.toDouble() != 0);
         case FieldType::Integer:
         case FieldType::AutoNumber:
             if (a.assign && a.ctxCol) {
@@ -137,7 +149,7 @@ QString Translator::literal(const Atom& a)
     if (a.kind == Atom::Date)
         return quote(a.text);
     if (a.kind == Atom::Bool)
-        return a.text;
+        return m_pg ? yesNo(a.text == QLatin1String("1")) : a.text;
     if (a.kind == Atom::Param)
         return paramSlot(a);
     return a.text;
@@ -180,8 +192,34 @@ QString Translator::renderCall(const Atom& a)
     auto strftimeOf = [&](const char* fmt) {
         if (!need(1, 1))
             return QString();
+        if (m_pg) {
+            static const QHash<QString, QString> fields = {
+                {QStringLiteral("%Y"), QStringLiteral("year")},   {QStringLiteral("%m"), QStringLiteral("month")},
+                {QStringLiteral("%d"), QStringLiteral("day")},    {QStringLiteral("%H"), QStringLiteral("hour")},
+                {QStringLiteral("%M"), QStringLiteral("minute")}, {QStringLiteral("%S"), QStringLiteral("second")},
+            };
+            return QStringLiteral("CAST(extract(%1 FROM CAST(%2 AS timestamp)) AS integer)")
+                .arg(fields.value(QLatin1String(fmt)), args.at(0));
+        }
         return QStringLiteral("CAST(strftime('%1', %2) AS INTEGER)").arg(QLatin1String(fmt), args.at(0));
     };
+    // Text functions take any value on the embedded engine; the server wants text.
+    auto textArg = [&](int i) {
+        if (!m_pg || i >= a.args.size())
+            return args.value(i);
+        const QList<Atom>& arg = a.args.at(i);
+        if (arg.size() == 1 && (governing(arg.first()).kind == Atom::String || governing(arg.first()).kind == Atom::Param
+                                || values::isTextType(governing(arg.first()).type)))
+            return args.at(i);
+        return QStringLiteral("CAST(%1 AS text)").arg(args.at(i));
+    };
+    for (int i = 0; i < args.size() && m_pg; ++i) {
+        if (f == QLatin1String("UCASE") || f == QLatin1String("UPPER") || f == QLatin1String("LCASE")
+            || f == QLatin1String("LOWER") || f == QLatin1String("TRIM") || f == QLatin1String("LTRIM")
+            || f == QLatin1String("RTRIM") || f == QLatin1String("LEN") || f == QLatin1String("INSTR")
+            || ((f == QLatin1String("LEFT") || f == QLatin1String("RIGHT") || f == QLatin1String("MID")) && i == 0))
+            args[i] = textArg(i);
+    }
     if (f == QLatin1String("UCASE") || f == QLatin1String("UPPER"))
         return need(1, 1) ? QStringLiteral("ulvex_upper(%1)").arg(args.at(0)) : QString();
     if (f == QLatin1String("LCASE") || f == QLatin1String("LOWER"))
@@ -207,14 +245,28 @@ QString Translator::renderCall(const Atom& a)
     if (f == QLatin1String("NZ")) {
         if (!need(1, 2))
             return {};
+        if (m_pg && args.size() == 1) {
+            const Atom& g = a.args.first().size() == 1 ? governing(a.args.first().first()) : Atom();
+            return QStringLiteral("coalesce(%1, '')").arg(asText(g, args.at(0)));
+        }
         return QStringLiteral("coalesce(%1, %2)").arg(args.at(0), args.size() > 1 ? args.at(1) : QStringLiteral("''"));
     }
-    if (f == QLatin1String("NOW"))
-        return need(0, 0) ? QStringLiteral("datetime('now', 'localtime')") : QString();
-    if (f == QLatin1String("DATE"))
-        return need(0, 0) ? QStringLiteral("date('now', 'localtime')") : QString();
-    if (f == QLatin1String("TIME"))
-        return need(0, 0) ? QStringLiteral("('1899-12-30 ' || time('now', 'localtime'))") : QString();
+    if (f == QLatin1String("NOW")) {
+        if (!need(0, 0))
+            return {};
+        return m_pg ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now', 'localtime')");
+    }
+    if (f == QLatin1String("DATE")) {
+        if (!need(0, 0))
+            return {};
+        return m_pg ? QStringLiteral("CURRENT_DATE") : QStringLiteral("date('now', 'localtime')");
+    }
+    if (f == QLatin1String("TIME")) {
+        if (!need(0, 0))
+            return {};
+        return m_pg ? QStringLiteral("(DATE '1899-12-30' + LOCALTIME(0))")
+                    : QStringLiteral("('1899-12-30 ' || time('now', 'localtime'))");
+    }
     if (f == QLatin1String("YEAR"))
         return strftimeOf("%Y");
     if (f == QLatin1String("MONTH"))
@@ -232,7 +284,8 @@ QString Translator::renderCall(const Atom& a)
         || f == QLatin1String("ROUND"))
         return QStringLiteral("%1(%2)").arg(f.toLower(), args.join(QLatin1String(", ")));
     if (f == QLatin1String("INSTR") && args.size() == 2)
-        return QStringLiteral("instr(ulvex_lower(%1), ulvex_lower(%2))").arg(args.at(0), args.at(1));
+        return QStringLiteral(m_pg ? "strpos(ulvex_lower(%1), ulvex_lower(%2))" : "instr(ulvex_lower(%1), ulvex_lower(%2))")
+            .arg(args.at(0), args.at(1));
     // Functions of the old engine that have no counterpart here; some share a
     // name with an engine function that means something else (Format).
     if (unsupportedFunctions().contains(f)) {
@@ -244,6 +297,17 @@ QString Translator::renderCall(const Atom& a)
     if (!isPlainAsciiName(name))
         name = quoteName(name);
     return QStringLiteral("%1(%2)").arg(name, args.join(QLatin1String(", ")));
+}
+
+QString Translator::asText(const Atom& a, const QString& rendered) const
+{
+    if (!m_pg || a.kind == Atom::String || values::isTextType(a.type))
+        return rendered;
+    if (a.type == FieldType::DateTime)
+        return QStringLiteral("ulvex_datetext(%1)").arg(rendered);
+    if (a.type == FieldType::YesNo)
+        return QStringLiteral("CAST(CAST(%1 AS integer) AS text)").arg(rendered);
+    return QStringLiteral("CAST(%1 AS text)").arg(rendered);
 }
 
 QString Translator::renderAtom(const Atom& a)

@@ -90,7 +90,10 @@ struct ScopeTable {
 
 class Translator {
 public:
-    Translator(const Params& params, const CatalogIndex& cat) : m_params(params), m_cat(cat) {}
+    Translator(const Params& params, const CatalogIndex& cat, Dialect dialect = Dialect::Sqlite)
+        : m_params(params), m_cat(cat), m_pg(dialect == Dialect::PostgreSql)
+    {
+    }
 
     Status run(const QString& statement, Translation* out);
 
@@ -99,6 +102,7 @@ private:
     bool m_collect = false;   // first pass: only gather tables and aliases
     const Params& m_params;
     const CatalogIndex& m_cat;
+    const bool m_pg; // PostgreSQL text; SQLite's otherwise
     QList<ScopeTable> m_scope;
     QHash<QString, QString> m_columnAliases; // folded -> as written
     Translation m_out;
@@ -133,6 +137,13 @@ private:
     QString literal(const Atom& a);
     QString paramSlot(const Atom& a);
     QString constantSlot(const QVariant& v);
+    // The backend's text for the newest bind slot (?N or $N).
+    QString slotText() const;
+    QString yesNo(bool value) const;
+    // An operand as text, for the server (which does not turn numbers into text by itself).
+    QString asText(const Atom& a, const QString& rendered) const;
+    void likeOnServer(QList<Atom>& atoms, int likeAt, int leftAt);
+    void orderTermOnServer(QList<Atom>& atoms, int from, int to, bool descending, bool distinct);
     int m_limit = -1;
 
     // Statements.

@@ -201,6 +201,8 @@ void Translator::processConcat(QList<Atom>& atoms)
             QString text = render(segment);
             if (segment.size() == 1 && segment.first().type == FieldType::DateTime)
                 text = QStringLiteral("ulvex_datetext(%1)").arg(text);
+            else if (m_pg)
+                text = asText(segment.size() == 1 ? governing(segment.first()) : Atom(), text);
             if (segment.size() == 1 && segment.first().kind == Atom::String)
                 parts << text; // a text literal is never Null
             else
@@ -261,6 +263,17 @@ bool literalIsAscii(const Atom& a, const Params& params)
 
 void Translator::applyTextCollation(Atom& columnSide, const QList<const Atom*>& vals)
 {
+    if (m_pg) {
+        // The server's collation: case ignored for every letter, accents kept;
+        // the text columns carry it, so their indexes serve.
+        if (values::isTextType(governing(columnSide).type)) {
+            columnSide.suffix += QStringLiteral(" COLLATE ulvex_ci");
+        } else {
+            columnSide.prefix = QStringLiteral("CAST(") + columnSide.prefix;
+            columnSide.suffix += QStringLiteral(" AS text) COLLATE ulvex_ci");
+        }
+        return;
+    }
     bool ascii = true;
     for (const Atom* v : vals)
         ascii = ascii && literalIsAscii(*v, m_params);
@@ -312,7 +325,7 @@ void Translator::processComparisons(QList<Atom>& atoms)
                     applyTextCollation(r, {&l});
             } else if (!lLit && !rLit) {
                 if (values::isTextType(gl.type) && values::isTextType(gr.type))
-                    l.suffix = QStringLiteral(" COLLATE NOCASE");
+                    l.suffix = m_pg ? QStringLiteral(" COLLATE ulvex_ci") : QStringLiteral(" COLLATE NOCASE");
             }
             continue;
         }
@@ -325,6 +338,8 @@ void Translator::processComparisons(QList<Atom>& atoms)
                 l.prefix = QStringLiteral("ulvex_datetext(") + l.prefix;
                 l.suffix += QStringLiteral(")");
             }
+            if (m_pg)
+                likeOnServer(atoms, i, li);
             continue;
         }
         if (op.isKw(QLatin1String("IN")) && atoms[i + 1].kind == Atom::Group && !atoms[i + 1].subquery) {
@@ -383,6 +398,13 @@ void Translator::processOrderBy(QList<Atom>& atoms)
     }
     if (i + 1 >= atoms.size())
         return;
+    // The server cannot order a DISTINCT or UNION list by an expression of
+    // its columns: there the columns' own collation orders the text.
+    bool distinct = atoms.size() > 1 && atoms.first().isKw(QLatin1String("SELECT"))
+        && atoms[1].isKw(QLatin1String("DISTINCT"));
+    for (const Atom& a : atoms)
+        distinct = distinct || a.isKw(QLatin1String("UNION")) || a.isKw(QLatin1String("EXCEPT"))
+            || a.isKw(QLatin1String("INTERSECT"));
     int start = i + 2;
     for (int j = start; j <= atoms.size(); ++j) {
         const bool end = j == atoms.size() || atoms[j].kind == Atom::Comma
@@ -393,7 +415,11 @@ void Translator::processOrderBy(QList<Atom>& atoms)
         int termEnd = j;
         if (termEnd - 1 >= start && (atoms[termEnd - 1].isKw(QLatin1String("ASC")) || atoms[termEnd - 1].isKw(QLatin1String("DESC"))))
             --termEnd;
-        if (termEnd - start == 1 && atoms[start].isOperand()) {
+        if (m_pg) {
+            if (termEnd > start)
+                orderTermOnServer(atoms, start, termEnd, termEnd < j && atoms[termEnd].isKw(QLatin1String("DESC")),
+                                  distinct);
+        } else if (termEnd - start == 1 && atoms[start].isOperand()) {
             Atom& a = atoms[start];
             const Atom& g = governing(a);
             FieldType t = g.type;
@@ -409,6 +435,44 @@ void Translator::processOrderBy(QList<Atom>& atoms)
             break;
         start = j + 1;
     }
+}
+
+// One ORDER BY term on the server: text by the sort key (base letters
+// ignoring case, then accents, then case, as the embedded engine's
+// ulvex_sort), and Null first, as the embedded engine sorts it.
+void Translator::orderTermOnServer(QList<Atom>& atoms, int from, int to, bool descending, bool distinct)
+{
+    if (to - from == 1 && atoms[from].isOperand() && !distinct) {
+        Atom& a = atoms[from];
+        const Atom& g = governing(a);
+        const bool outputColumn = g.kind == Atom::Name || g.kind == Atom::Number;
+        if (!outputColumn && values::isTextType(g.type)) {
+            a.prefix = QStringLiteral("ulvex_sortkey(") + a.prefix;
+            a.suffix += QStringLiteral(") COLLATE \"C\"");
+        }
+    }
+    const bool direction = to < atoms.size() && (atoms[to].isKw(QLatin1String("ASC")) || atoms[to].isKw(QLatin1String("DESC")));
+    atoms[direction ? to : to - 1].suffix += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+}
+
+// LIKE on the server: both sides folded to lower case and compared byte for
+// byte (accents kept distinct), without an escape character unless the
+// statement names one, as on the embedded engine.
+void Translator::likeOnServer(QList<Atom>& atoms, int likeAt, int leftAt)
+{
+    Atom& l = atoms[leftAt];
+    const Atom& gl = governing(l);
+    const bool text = gl.type == FieldType::DateTime || values::isTextType(gl.type) || gl.kind == Atom::String
+        || gl.kind == Atom::Param;
+    l.prefix = QStringLiteral("ulvex_lower(") + (text ? QString() : QStringLiteral("CAST(")) + l.prefix;
+    l.suffix += (text ? QString() : QStringLiteral(" AS text)")) + QStringLiteral(") COLLATE \"C\"");
+    if (likeAt + 1 >= atoms.size() || !atoms[likeAt + 1].isOperand())
+        return;
+    Atom& p = atoms[likeAt + 1];
+    p.prefix = QStringLiteral("ulvex_lower(") + p.prefix;
+    p.suffix += QStringLiteral(")");
+    if (likeAt + 2 >= atoms.size() || !atoms[likeAt + 2].isKw(QLatin1String("ESCAPE")))
+        p.suffix += QStringLiteral(" ESCAPE ''");
 }
 
 } // namespace ulvex::sql::detail

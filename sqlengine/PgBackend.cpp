@@ -1,0 +1,822 @@
+// The PostgreSQL backend (libpq): connection set-up, the layer's support
+// objects, typed results, paged cursors, write transactions serialised per
+// database, and the server's errors in the user's words.
+
+#include "sqlengine/Address.h"
+#include "sqlengine/Backend.h"
+#include "sqlengine/PgSupport.h"
+#include "sqlengine/Translator.h"
+#include "sqlengine/Values.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <vector>
+
+namespace ulvex::sql {
+
+namespace {
+
+// Type OIDs of the built-in types read here.
+constexpr Oid kBool = 16;
+constexpr Oid kBytea = 17;
+constexpr Oid kInt8 = 20;
+constexpr Oid kInt2 = 21;
+constexpr Oid kInt4 = 23;
+constexpr Oid kOid = 26;
+constexpr Oid kFloat4 = 700;
+constexpr Oid kFloat8 = 701;
+constexpr Oid kDate = 1082;
+constexpr Oid kTime = 1083;
+constexpr Oid kTimestamp = 1114;
+constexpr Oid kTimestampTz = 1184;
+constexpr Oid kNumeric = 1700;
+
+// Advisory lock keys: one for write transactions, one for installing the
+// support objects.
+constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(1970042111)";
+constexpr const char* kSupportLock = "SELECT pg_advisory_xact_lock(1970042112)";
+
+const QString kBusy = QStringLiteral("O banco de dados está em uso por outro processo; tente de novo.");
+
+struct Result {
+    PGresult* r = nullptr;
+    Result() = default;
+    explicit Result(PGresult* p) : r(p) {}
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    Result(Result&& o) noexcept : r(o.r) { o.r = nullptr; }
+    Result& operator=(Result&& o) noexcept
+    {
+        if (this != &o) {
+            PQclear(r);
+            r = o.r;
+            o.r = nullptr;
+        }
+        return *this;
+    }
+    ~Result() { PQclear(r); }
+    bool ok() const
+    {
+        const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    }
+};
+
+struct Connection {
+    PGconn* conn = nullptr;
+    QString address;
+    std::shared_ptr<const Catalog> catalog;
+    QHash<QString, const ColumnInfo*> columns;   // "table\x1fcolumn" -> column
+    QHash<Oid, QString> tableNames;              // table OID -> name
+    QHash<quint64, QString> columnNames;         // (OID << 16 | attnum) -> column name
+
+    ~Connection()
+    {
+        if (conn)
+            PQfinish(conn);
+    }
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setCatalog(std::shared_ptr<const Catalog> c)
+    {
+        catalog = std::move(c);
+        columns.clear();
+        if (!catalog)
+            return;
+        for (const TableInfo& t : catalog->tables) {
+            for (const ColumnInfo& col : t.columns)
+                columns.insert(t.name + QChar(0x1F) + col.name, &col);
+        }
+    }
+
+    const ColumnInfo* catalogColumn(const QString& table, const QString& column) const
+    {
+        return columns.value(table + QChar(0x1F) + column);
+    }
+
+    QString connectionMessage() const
+    {
+        return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    }
+
+    // The server's error in words for the user; its own text kept as detail.
+    Status error(const PGresult* r) const
+    {
+        if (!r)
+            return Status::error(QStringLiteral("A conexão com o servidor %1 falhou: %2").arg(address, connectionMessage()));
+        auto field = [&](int code) { return QString::fromUtf8(PQresultErrorField(r, code)); };
+        const QString state = field(PG_DIAG_SQLSTATE);
+        const QString primary = field(PG_DIAG_MESSAGE_PRIMARY);
+        const QString detail = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        auto user = [&](const QString& message) { return Status::error(message, {}, detail); };
+        if (state == QLatin1String(pg::kOwnErrorState))
+            return user(primary);
+        if (state.isEmpty() && PQstatus(conn) == CONNECTION_BAD)
+            return user(QStringLiteral("A conexão com o servidor %1 foi perdida.").arg(address));
+        const QString constraint = field(PG_DIAG_CONSTRAINT_NAME);
+        const QString table = field(PG_DIAG_TABLE_NAME);
+        const QString column = field(PG_DIAG_COLUMN_NAME);
+        if (state == QLatin1String("23514")) {
+            if (constraint.startsWith(QLatin1String("width:"))) {
+                const QString col = constraint.mid(6);
+                const ColumnInfo* c = catalogColumn(table, col);
+                if (c && c->width > 0)
+                    return user(widthMessage(col, c->width));
+                return user(QStringLiteral("O valor é longo demais para o campo %1.").arg(col));
+            }
+            if (constraint.startsWith(QLatin1String("range:"))) {
+                const QString col = constraint.mid(6);
+                const ColumnInfo* c = catalogColumn(table, col);
+                return user(integerMessage(col, c && c->intBytes > 0 ? c->intBytes : 4));
+            }
+            return user(QStringLiteral("O valor não satisfaz a regra %1 da tabela %2.").arg(constraint, table));
+        }
+        if (state == QLatin1String("23505")) {
+            return user(QStringLiteral("Já existe um registro com o mesmo valor em %1 (%2).")
+                            .arg(table, keyColumns(field(PG_DIAG_MESSAGE_DETAIL))));
+        }
+        if (state == QLatin1String("23502"))
+            return user(QStringLiteral("O campo %1 de %2 não pode ficar vazio.").arg(column, table));
+        if (state == QLatin1String("42883")) {
+            static const QRegularExpression fn(QStringLiteral("^function ([^(]+)\\("));
+            const auto m = fn.match(primary);
+            if (m.hasMatch())
+                return user(QStringLiteral("Função desconhecida: %1.").arg(m.captured(1)));
+            return user(QStringLiteral("Operação não aceita entre esses tipos de valor."));
+        }
+        if (state == QLatin1String("40P01") || state == QLatin1String("40001") || state == QLatin1String("55P03")
+            || state == QLatin1String("57014"))
+            return user(kBusy);
+        if (state == QLatin1String("22001"))
+            return user(QStringLiteral("O valor é longo demais para o campo."));
+        if (state == QLatin1String("22003"))
+            return user(QStringLiteral("O número está fora do intervalo aceito pelo campo."));
+        if (state == QLatin1String("22012"))
+            return user(QStringLiteral("Divisão por zero."));
+        if (state == QLatin1String("22P02") || state == QLatin1String("22007") || state == QLatin1String("22008"))
+            return user(QStringLiteral("Valor inválido: %1").arg(primary));
+        if (state == QLatin1String("42P01"))
+            return user(QStringLiteral("A tabela não existe: %1").arg(primary));
+        if (state == QLatin1String("42703"))
+            return user(QStringLiteral("A coluna não existe: %1").arg(primary));
+        if (state == QLatin1String("42601") && primary.contains(QLatin1String("multiple commands")))
+            return user(QStringLiteral("Só uma instrução por vez."));
+        if (state == QLatin1String("25006"))
+            return user(QStringLiteral("O banco de dados foi aberto só para leitura."));
+        if (state == QLatin1String("42501"))
+            return user(QStringLiteral("O usuário do banco de dados não tem permissão para esta operação."));
+        if (state == QLatin1String("25P02"))
+            return user(QStringLiteral("A transação foi desfeita por um erro anterior."));
+        return user(QStringLiteral("O banco de dados recusou a instrução: %1").arg(primary));
+    }
+
+    static QString keyColumns(const QString& detail)
+    {
+        // Key (a, b)=(...) already exists.
+        const int open = int(detail.indexOf(QLatin1Char('(')));
+        const int close = int(detail.indexOf(QLatin1String(")=")));
+        if (open >= 0 && close > open)
+            return detail.mid(open + 1, close - open - 1);
+        return detail;
+    }
+
+    // Runs a statement without values (set-up, transactions).
+    Result run(const char* sql) { return Result(PQexec(conn, sql)); }
+    Status runStatus(const char* sql)
+    {
+        Result r = run(sql);
+        return r.ok() ? Status() : error(r.r);
+    }
+
+    bool inTransaction() const
+    {
+        const PGTransactionStatusType s = PQtransactionStatus(conn);
+        return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+    }
+
+    // Runs a translated statement with its values. Inside a transaction a
+    // failing statement undoes only itself, as on the embedded engine.
+    Result exec(const QString& sql, const QVariantList& binds)
+    {
+        if (PQstatus(conn) == CONNECTION_BAD && !inTransaction())
+            PQreset(conn);
+        const int n = int(binds.size());
+        std::vector<QByteArray> storage(size_t(n));
+        std::vector<const char*> values(size_t(n), nullptr);
+        std::vector<int> lengths(size_t(n), 0);
+        std::vector<int> formats(size_t(n), 0);
+        for (int i = 0; i < n; ++i) {
+            const QVariant& v = binds.at(i);
+            if (v.isNull())
+                continue;
+            QByteArray& b = storage[size_t(i)];
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                b = v.toBool() ? "t" : "f";
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                b = QByteArray::number(v.toDouble(), 'g', 17);
+                break;
+            case QMetaType::QDate:
+                b = values::storedDate(v.toDate()).toUtf8();
+                break;
+            case QMetaType::QDateTime:
+                b = values::storedDateTime(v.toDateTime()).toUtf8();
+                break;
+            case QMetaType::QByteArray:
+                b = v.toByteArray();
+                formats[size_t(i)] = 1;
+                break;
+            default:
+                b = v.toString().toUtf8();
+                break;
+            }
+            values[size_t(i)] = b.constData();
+            lengths[size_t(i)] = int(b.size());
+        }
+        const QByteArray text = sql.toUtf8();
+        const bool guard = inTransaction();
+        if (guard)
+            Result(PQexec(conn, "SAVEPOINT ulvex_statement"));
+        Result r(PQexecParams(conn, text.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0));
+        if (guard)
+            Result(PQexec(conn, r.ok() ? "RELEASE SAVEPOINT ulvex_statement" : "ROLLBACK TO SAVEPOINT ulvex_statement"));
+        return r;
+    }
+};
+
+FieldType typeOfOid(Oid oid)
+{
+    switch (oid) {
+    case kBool:
+        return FieldType::YesNo;
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return FieldType::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return FieldType::Double;
+    case kDate:
+    case kTime:
+    case kTimestamp:
+    case kTimestampTz:
+        return FieldType::DateTime;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+QVariant readValue(const PGresult* r, int row, int col, FieldType type)
+{
+    if (PQgetisnull(r, row, col))
+        return QVariant();
+    const char* raw = PQgetvalue(r, row, col);
+    const int len = PQgetlength(r, row, col);
+    const Oid oid = PQftype(r, col);
+    auto text = [&] { return QString::fromUtf8(raw, len); };
+    switch (oid) {
+    case kBool: {
+        const bool b = raw[0] == 't';
+        if (type == FieldType::YesNo || type == FieldType::Unknown)
+            return b;
+        return qlonglong(b ? 1 : 0);
+    }
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid: {
+        const qlonglong v = QByteArray::fromRawData(raw, len).toLongLong();
+        if (type == FieldType::YesNo)
+            return v != 0;
+        if (type == FieldType::Double)
+            return double(v);
+        return v;
+    }
+    case kFloat4:
+    case kFloat8: {
+        const QByteArray b = QByteArray::fromRawData(raw, len);
+        double v;
+        if (b == "NaN")
+            v = std::numeric_limits<double>::quiet_NaN();
+        else if (b == "Infinity")
+            v = std::numeric_limits<double>::infinity();
+        else if (b == "-Infinity")
+            v = -std::numeric_limits<double>::infinity();
+        else
+            v = b.toDouble();
+        if (type == FieldType::YesNo)
+            return v != 0.0;
+        return v;
+    }
+    case kNumeric: {
+        const QByteArray b = QByteArray::fromRawData(raw, len);
+        if (type == FieldType::Double || b.contains('.') || b.contains('e') || b.contains('N'))
+            return b.toDouble();
+        bool ok = false;
+        const qlonglong v = b.toLongLong(&ok);
+        return ok ? QVariant(v) : QVariant(b.toDouble());
+    }
+    case kDate:
+        return QDate::fromString(text(), QStringLiteral("yyyy-MM-dd"));
+    case kTime:
+        return values::readDate(QStringLiteral("1899-12-30 ") + text().left(8));
+    case kTimestamp:
+    case kTimestampTz:
+        return values::readDate(text().left(19));
+    case kBytea: {
+        size_t n = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &n);
+        const QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(n));
+        PQfreemem(bytes);
+        return out;
+    }
+    default:
+        break;
+    }
+    switch (type) {
+    case FieldType::DateTime:
+        return values::readDate(text());
+    case FieldType::YesNo: {
+        const auto b = values::parseYesNo(text());
+        if (b)
+            return *b;
+        return text();
+    }
+    default:
+        return text();
+    }
+}
+
+QList<ColumnInfo> describe(const Connection& c, const PGresult* r, const TypeHints& hints)
+{
+    QList<ColumnInfo> cols;
+    const int n = PQnfields(r);
+    cols.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        ColumnInfo col;
+        col.name = QString::fromUtf8(PQfname(r, i));
+        const Oid table = PQftable(r, i);
+        const int attnum = PQftablecol(r, i);
+        const ColumnInfo* known = nullptr;
+        if (table != InvalidOid && attnum > 0) {
+            const QString tableName = c.tableNames.value(table);
+            const QString columnName = c.columnNames.value((quint64(table) << 16) | quint64(attnum));
+            if (!tableName.isEmpty() && !columnName.isEmpty()) {
+                col.table = tableName;
+                known = c.catalogColumn(tableName, columnName);
+            }
+        }
+        if (known) {
+            col.type = known->type;
+            col.width = known->width;
+            col.intBytes = known->intBytes;
+            col.primaryKey = known->primaryKey;
+        }
+        if (col.type == FieldType::Unknown && i < hints.size())
+            col.type = hints.at(i);
+        cols.append(col);
+    }
+    return cols;
+}
+
+void readRows(const PGresult* r, const QList<ColumnInfo>& cols, QList<Row>* out, int from = 0)
+{
+    const int rows = PQntuples(r);
+    const int n = int(cols.size());
+    for (int i = from; i < rows; ++i) {
+        Row row;
+        row.reserve(n);
+        for (int j = 0; j < n; ++j)
+            row.append(readValue(r, i, j, cols.at(j).type));
+        out->append(std::move(row));
+    }
+}
+
+// ---------------------------------------------------------------- cursor
+
+class PgCursor : public Cursor {
+public:
+    PgCursor(std::shared_ptr<Connection> conn, QString sql, QVariantList binds, bool hasLimit)
+        : m_conn(std::move(conn)), m_sql(std::move(sql)), m_binds(std::move(binds)), m_hasLimit(hasLimit)
+    {
+    }
+
+    // Reads the first page; tells the columns, and the count when the list
+    // ends within it.
+    Status open(const TypeHints& hints)
+    {
+        Result r = m_conn->exec(page(kFirstPage + 1, 0), m_binds);
+        if (!r.ok())
+            return m_conn->error(r.r);
+        m_cols = describe(*m_conn, r.r, hints);
+        readRows(r.r, m_cols, &m_first);
+        if (m_first.size() <= kFirstPage) {
+            m_count = m_first.size();
+        } else {
+            m_first.removeLast();
+        }
+        return {};
+    }
+
+    const QList<ColumnInfo>& columns() const override { return m_cols; }
+
+    qint64 rowCount() override
+    {
+        if (m_count >= 0)
+            return m_count;
+        Result r = m_conn->exec(QStringLiteral("SELECT count(*) FROM (%1) AS ulvex_list").arg(m_sql), m_binds);
+        if (!r.ok() || PQntuples(r.r) != 1)
+            return 0;
+        m_count = QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
+        return m_count;
+    }
+
+    Status fetch(qint64 offset, int count, QList<Row>* rows) override
+    {
+        rows->clear();
+        if (offset < 0 || count < 0)
+            return Status::error(QStringLiteral("Posição de leitura inválida."));
+        if (offset + count <= m_first.size() || (m_count >= 0 && m_count == m_first.size())) {
+            const qint64 end = qMin<qint64>(offset + count, m_first.size());
+            for (qint64 i = offset; i < end; ++i)
+                rows->append(m_first.at(i));
+            return {};
+        }
+        if ((m_count >= 0 && offset >= m_count) || count == 0)
+            return {};
+        Result r = m_conn->exec(page(count, offset), m_binds);
+        if (!r.ok())
+            return m_conn->error(r.r);
+        readRows(r.r, m_cols, rows);
+        if (m_count < 0 && rows->size() < count && (offset == 0 || !rows->isEmpty()))
+            m_count = offset + rows->size();
+        return {};
+    }
+
+private:
+    static constexpr int kFirstPage = 200;
+
+    QString page(qint64 limit, qint64 offset) const
+    {
+        QString sql = m_hasLimit ? QStringLiteral("SELECT * FROM (%1) AS ulvex_list").arg(m_sql) : m_sql;
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
+        if (offset > 0)
+            sql += QStringLiteral(" OFFSET %1").arg(offset);
+        return sql;
+    }
+
+    std::shared_ptr<Connection> m_conn;
+    QString m_sql;
+    QVariantList m_binds;
+    bool m_hasLimit = false;
+    QList<ColumnInfo> m_cols;
+    QList<Row> m_first;
+    qint64 m_count = -1;
+};
+
+// ---------------------------------------------------------------- backend
+
+class PgBackend : public Backend {
+public:
+    explicit PgBackend(std::shared_ptr<Connection> conn) : m_conn(std::move(conn)) {}
+
+    QString path() const override { return m_conn->address; }
+    Dialect dialect() const override { return Dialect::PostgreSql; }
+
+    void setCatalog(std::shared_ptr<const Catalog> catalog) override { m_conn->setCatalog(std::move(catalog)); }
+
+    qint64 schemaVersion() override
+    {
+        Result r = m_conn->run(
+            "SELECT coalesce(sum(hashtext(c.oid::text || '.' || a.attnum || '.' || a.attname || '.' "
+            "|| a.atttypid::text)::bigint), 0) + count(*) * 4294967296 "
+            "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+            "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p') "
+            "AND a.attnum > 0 AND NOT a.attisdropped");
+        if (!r.ok() || PQntuples(r.r) != 1)
+            return -1;
+        return QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
+    }
+
+    Status loadCatalog(Catalog* out) override
+    {
+        out->tables.clear();
+        Result r = m_conn->run(
+            "SELECT c.oid, c.relname, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod), "
+            "a.attidentity <> '', "
+            "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
+            "AND a.attnum = ANY (i.indkey)), "
+            "(SELECT pg_get_constraintdef(k.oid) FROM pg_constraint k WHERE k.conrelid = c.oid "
+            "AND k.contype = 'c' AND k.conname = 'width:' || a.attname), "
+            "(SELECT pg_get_constraintdef(k.oid) FROM pg_constraint k WHERE k.conrelid = c.oid "
+            "AND k.contype = 'c' AND k.conname = 'range:' || a.attname) "
+            "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+            "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p') "
+            "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum");
+        if (!r.ok())
+            return m_conn->error(r.r);
+        m_conn->tableNames.clear();
+        m_conn->columnNames.clear();
+        static const QRegularExpression limit(QStringLiteral("<= *\\(?(\\d+)"));
+        QHash<Oid, int> index;
+        const int rows = PQntuples(r.r);
+        for (int i = 0; i < rows; ++i) {
+            auto value = [&](int c) { return QString::fromUtf8(PQgetvalue(r.r, i, c)); };
+            const Oid oid = Oid(value(0).toUInt());
+            if (!index.contains(oid)) {
+                index.insert(oid, int(out->tables.size()));
+                TableInfo t;
+                t.name = value(1);
+                out->tables.append(t);
+                m_conn->tableNames.insert(oid, t.name);
+            }
+            TableInfo& t = out->tables[index.value(oid)];
+            ColumnInfo c;
+            c.name = value(3);
+            c.table = t.name;
+            m_conn->columnNames.insert((quint64(oid) << 16) | quint64(value(2).toInt()), c.name);
+            const QString type = value(4);
+            const bool identity = value(5) == QLatin1String("t");
+            c.primaryKey = value(6) == QLatin1String("t");
+            const QString width = value(7);
+            const QString range = value(8);
+            if (type == QLatin1String("text")) {
+                const auto m = limit.match(width);
+                if (m.hasMatch()) {
+                    c.type = FieldType::Text;
+                    c.width = m.captured(1).toInt();
+                } else {
+                    c.type = FieldType::Memo;
+                }
+            } else if (type.startsWith(QLatin1String("character varying")) || type.startsWith(QLatin1String("character("))
+                       || type == QLatin1String("character")) {
+                c.type = FieldType::Text;
+                static const QRegularExpression n(QStringLiteral("\\((\\d+)\\)"));
+                const auto m = n.match(type);
+                c.width = m.hasMatch() ? m.captured(1).toInt() : 0;
+            } else if (type == QLatin1String("boolean")) {
+                c.type = FieldType::YesNo;
+            } else if (type == QLatin1String("smallint")) {
+                c.type = FieldType::Integer;
+                c.intBytes = range.contains(QLatin1String("255")) ? 1 : 2;
+            } else if (type == QLatin1String("integer")) {
+                c.type = identity ? FieldType::AutoNumber : FieldType::Integer;
+                c.intBytes = 4;
+            } else if (type == QLatin1String("bigint")) {
+                c.type = identity ? FieldType::AutoNumber : FieldType::Integer;
+                c.intBytes = 8;
+            } else if (type == QLatin1String("double precision") || type == QLatin1String("real")
+                       || type.startsWith(QLatin1String("numeric"))) {
+                c.type = FieldType::Double;
+            } else if (type.startsWith(QLatin1String("timestamp")) || type == QLatin1String("date")
+                       || type.startsWith(QLatin1String("time"))) {
+                c.type = FieldType::DateTime;
+            } else {
+                c.type = FieldType::Unknown;
+            }
+            t.columns.append(c);
+        }
+        std::stable_sort(out->tables.begin(), out->tables.end(), [](const TableInfo& a, const TableInfo& b) {
+            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        });
+        return {};
+    }
+
+    Status execute(const QString& sql, const QVariantList& binds, ExecResult* result) override
+    {
+        Result r = m_conn->exec(sql, binds);
+        if (!r.ok())
+            return m_conn->error(r.r);
+        if (result) {
+            const QByteArray tag = PQcmdStatus(r.r);
+            const bool write = tag.startsWith("INSERT") || tag.startsWith("UPDATE") || tag.startsWith("DELETE");
+            result->returnsRows = !write && PQresultStatus(r.r) == PGRES_TUPLES_OK;
+            result->rowsAffected = write ? QByteArray(PQcmdTuples(r.r)).toLongLong() : 0;
+            // An insert returns the auto-number it assigned (RETURNING).
+            if (tag.startsWith("INSERT") && PQntuples(r.r) > 0 && PQnfields(r.r) == 1)
+                result->lastInsertId = QByteArray(PQgetvalue(r.r, PQntuples(r.r) - 1, 0)).toLongLong();
+        }
+        return {};
+    }
+
+    Status query(const QString& sql, const QVariantList& binds, const TypeHints& hints, ResultSet* out) override
+    {
+        out->columns.clear();
+        out->rows.clear();
+        Result r = m_conn->exec(sql, binds);
+        if (!r.ok())
+            return m_conn->error(r.r);
+        out->columns = describe(*m_conn, r.r, hints);
+        readRows(r.r, out->columns, &out->rows);
+        return {};
+    }
+
+    std::unique_ptr<Cursor> openCursor(const QString& sql, const QVariantList& binds, const TypeHints& hints,
+                                       bool hasLimit, Status* status) override
+    {
+        auto cursor = std::make_unique<PgCursor>(m_conn, sql, binds, hasLimit);
+        Status st = cursor->open(hints);
+        if (status)
+            *status = st;
+        if (!st)
+            return nullptr;
+        return cursor;
+    }
+
+    // Write transactions take one lock of the database, so that a
+    // read-then-write sequence (numbering a new folder) never interleaves
+    // with another workstation's.
+    Status beginWrite() override
+    {
+        if (m_conn->inTransaction())
+            return Status::error(QStringLiteral("Já há uma transação em andamento."));
+        Status st = m_conn->runStatus("BEGIN");
+        if (st)
+            st = m_conn->runStatus(kWriteLock);
+        if (!st)
+            m_conn->runStatus("ROLLBACK");
+        return st;
+    }
+
+    Status commit() override
+    {
+        if (!m_conn->inTransaction())
+            return Status::error(QStringLiteral("Não há transação em andamento."));
+        Result r = m_conn->run("COMMIT");
+        if (!r.ok())
+            return m_conn->error(r.r);
+        if (QByteArray(PQcmdStatus(r.r)) == "ROLLBACK")
+            return Status::error(QStringLiteral("A transação foi desfeita por um erro anterior."));
+        return {};
+    }
+
+    Status rollback() override
+    {
+        if (!m_conn->inTransaction())
+            return Status::error(QStringLiteral("Não há transação em andamento."));
+        return m_conn->runStatus("ROLLBACK");
+    }
+
+    bool inTransaction() const override { return m_conn->inTransaction(); }
+
+private:
+    std::shared_ptr<Connection> m_conn;
+};
+
+PGconn* connectTo(const ServerAddress& a, int timeoutSeconds)
+{
+    const QByteArray host = a.host.toUtf8();
+    const QByteArray port = a.port > 0 ? QByteArray::number(a.port) : QByteArray();
+    const QByteArray user = a.user.toUtf8();
+    const QByteArray db = a.dbname.toUtf8();
+    const QByteArray timeout = QByteArray::number(qMax(2, timeoutSeconds));
+    std::vector<const char*> keys;
+    std::vector<const char*> vals;
+    auto add = [&](const char* k, const QByteArray& v) {
+        if (!v.isEmpty()) {
+            keys.push_back(k);
+            vals.push_back(v.constData());
+        }
+    };
+    add("host", host);
+    add("port", port);
+    add("user", user);
+    add("dbname", db);
+    add("connect_timeout", timeout);
+    add("client_encoding", QByteArray("UTF8"));
+    add("application_name", QByteArray("ulvex"));
+    keys.push_back(nullptr);
+    vals.push_back(nullptr);
+    return PQconnectdbParams(keys.data(), vals.data(), 0);
+}
+
+QString quoteIdent(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// Creates the database on its server, through the server's maintenance database.
+Status createDatabase(const ServerAddress& a, int timeoutSeconds)
+{
+    PGconn* admin = connectTo(a.withDatabase(QStringLiteral("postgres")), timeoutSeconds);
+    if (PQstatus(admin) != CONNECTION_OK) {
+        const QString msg = QString::fromUtf8(PQerrorMessage(admin)).trimmed();
+        PQfinish(admin);
+        return Status::error(QStringLiteral("Não foi possível criar o banco de dados %1: %2").arg(a.toString(), msg));
+    }
+    const QByteArray sql = (QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                           "LC_COLLATE 'C' LC_CTYPE 'C'")
+                                .arg(quoteIdent(a.dbname)))
+                               .toUtf8();
+    Result r(PQexec(admin, sql.constData()));
+    Status st;
+    // Another workstation may have created it meanwhile.
+    if (!r.ok() && QByteArray(PQresultErrorField(r.r, PG_DIAG_SQLSTATE)) != "42P04")
+        st = Status::error(QStringLiteral("Não foi possível criar o banco de dados %1: %2")
+                               .arg(a.toString(), QString::fromUtf8(PQresultErrorField(r.r, PG_DIAG_MESSAGE_PRIMARY))));
+    PQfinish(admin);
+    return st;
+}
+
+// Installs or updates the collation and the layer's functions.
+Status ensureSupport(Connection& c, bool readOnly)
+{
+    auto current = [&] {
+        Result r = c.run("SELECT ulvex_support_version()");
+        return r.ok() && PQntuples(r.r) == 1 ? QByteArray(PQgetvalue(r.r, 0, 0)).toInt() : 0;
+    };
+    if (current() >= pg::supportVersion())
+        return {};
+    if (readOnly)
+        return Status::error(QStringLiteral("O banco de dados %1 ainda não foi preparado para o Ulvex.").arg(c.address));
+    Status st = c.runStatus("BEGIN");
+    if (st)
+        st = c.runStatus(kSupportLock);
+    if (st && current() < pg::supportVersion()) {
+        for (const QString& s : pg::supportStatements()) {
+            st = c.runStatus(s.toUtf8().constData());
+            if (!st)
+                break;
+        }
+    }
+    if (st)
+        st = c.runStatus("COMMIT");
+    if (!st) {
+        c.runStatus("ROLLBACK");
+        return Status::error(QStringLiteral("Não foi possível preparar o banco de dados %1 para o Ulvex: %2")
+                                 .arg(c.address, st.message()),
+                             {}, st.detail());
+    }
+    return {};
+}
+
+} // namespace
+
+std::unique_ptr<Backend> openPgBackend(const QString& text, const OpenOptions& options, Status* status)
+{
+    auto fail = [&](const QString& message, const QString& detail = {}) {
+        if (status)
+            *status = Status::error(message, {}, detail);
+        return nullptr;
+    };
+    QString why;
+    const auto address = parseServerAddress(text, &why);
+    if (!address)
+        return fail(why);
+    const int timeout = qMax(2, options.busyTimeoutMs / 1000);
+    auto conn = std::make_shared<Connection>();
+    conn->address = address->toString();
+    conn->conn = connectTo(*address, timeout);
+    if (PQstatus(conn->conn) != CONNECTION_OK) {
+        const QString msg = conn->connectionMessage();
+        const bool missing = msg.contains(QLatin1String("does not exist")) && msg.contains(QLatin1String("database"));
+        if (!missing)
+            return fail(QStringLiteral("Não foi possível conectar ao servidor de %1: %2").arg(conn->address, msg), msg);
+        if (!options.create || options.readOnly)
+            return fail(QStringLiteral("O banco de dados %1 não existe.").arg(conn->address), msg);
+        const Status st = createDatabase(*address, timeout);
+        if (!st)
+            return fail(st.message());
+        PQfinish(conn->conn);
+        conn->conn = connectTo(*address, timeout);
+        if (PQstatus(conn->conn) != CONNECTION_OK) {
+            const QString again = conn->connectionMessage();
+            return fail(QStringLiteral("Não foi possível conectar ao servidor de %1: %2").arg(conn->address, again), again);
+        }
+    }
+    // Dates travel as ISO text; the clock of Now() and Date() is the workstation's.
+    QString setup = QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; "
+                                   "SET client_min_messages = 'warning'; SET lock_timeout = %1; ")
+                        .arg(qMax(0, options.busyTimeoutMs));
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty() && QTimeZone(zone).isValid())
+        setup += QStringLiteral("SET TimeZone = '%1'; ").arg(QString::fromLatin1(zone).remove(QLatin1Char('\'')));
+    Status st = conn->runStatus(setup.toUtf8().constData());
+    if (!st)
+        return fail(QStringLiteral("Não foi possível preparar a conexão com %1: %2").arg(conn->address, st.message()),
+                    st.detail());
+    st = ensureSupport(*conn, options.readOnly);
+    if (!st)
+        return fail(st.message(), st.detail());
+    if (options.readOnly)
+        conn->runStatus("SET default_transaction_read_only = on");
+    if (status)
+        *status = Status();
+    return std::make_unique<PgBackend>(std::move(conn));
+}
+
+} // namespace ulvex::sql

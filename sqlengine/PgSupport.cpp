@@ -1,0 +1,111 @@
+#include "sqlengine/PgSupport.h"
+
+#include "sqlengine/TextFold.h"
+
+namespace ulvex::sql::pg {
+
+namespace {
+
+// translate() arguments that map each letter to its folded base letter, as
+// the embedded database sorts (text::baseChar), after lower case.
+void baseLetterMap(QString* from, QString* to)
+{
+    for (char32_t c = 0x80; c < 0x250; ++c) {
+        const char32_t b = text::baseChar(c);
+        if (b == text::foldChar(c))
+            continue;
+        from->append(QString::fromUcs4(&c, 1));
+        to->append(QString::fromUcs4(&b, 1));
+    }
+}
+
+QString literal(const QString& s)
+{
+    QString v = s;
+    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+} // namespace
+
+int supportVersion()
+{
+    return 1;
+}
+
+QStringList supportStatements()
+{
+    QString from;
+    QString to;
+    baseLetterMap(&from, &to);
+    const QString own = QString::fromLatin1(kOwnErrorState);
+    QStringList s;
+    s << QStringLiteral(
+        "DO $$ BEGIN "
+        "IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'ulvex_ci' "
+        "AND collnamespace = current_schema()::regnamespace) THEN "
+        "CREATE COLLATION ulvex_ci (provider = icu, locale = 'und-u-ks-level2', deterministic = false); "
+        "END IF; END $$");
+    // Errors of the layer's own functions, in the user's words.
+    s << QStringLiteral(
+             "CREATE OR REPLACE FUNCTION ulvex_fail(message text) RETURNS text LANGUAGE plpgsql AS $$ "
+             "BEGIN RAISE EXCEPTION USING ERRCODE = '%1', MESSAGE = message; END $$")
+             .arg(own);
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_upper(text) RETURNS text LANGUAGE sql IMMUTABLE "
+                        "PARALLEL SAFE AS $$ SELECT upper($1 COLLATE ulvex_ci) $$");
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_lower(text) RETURNS text LANGUAGE sql IMMUTABLE "
+                        "PARALLEL SAFE AS $$ SELECT lower($1 COLLATE ulvex_ci) $$");
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_left(text, bigint) RETURNS text LANGUAGE sql IMMUTABLE "
+                        "AS $$ SELECT CASE WHEN $2 < 0 THEN ulvex_fail('A função Left não aceita comprimento negativo.') "
+                        "ELSE left($1, least($2, 2147483647)::int) END $$");
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_right(text, bigint) RETURNS text LANGUAGE sql IMMUTABLE "
+                        "AS $$ SELECT CASE WHEN $2 < 0 THEN ulvex_fail('A função Right não aceita comprimento negativo.') "
+                        "ELSE right($1, least($2, 2147483647)::int) END $$");
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_mid(text, bigint) RETURNS text LANGUAGE sql IMMUTABLE "
+                        "AS $$ SELECT CASE WHEN $2 < 1 THEN ulvex_fail('A função Mid não aceita início menor que 1.') "
+                        "ELSE substr($1, least($2, 2147483647)::int) END $$");
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_mid(text, bigint, bigint) RETURNS text LANGUAGE sql "
+                        "IMMUTABLE AS $$ SELECT CASE "
+                        "WHEN $2 < 1 THEN ulvex_fail('A função Mid não aceita início menor que 1.') "
+                        "WHEN $3 < 0 THEN ulvex_fail('A função Mid não aceita comprimento negativo.') "
+                        "ELSE substr($1, least($2, 2147483647)::int, least($3, 2147483647)::int) END $$");
+    // dd/mm/yyyy[ hh:mm:ss] of a date; other text unchanged.
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_datetext(timestamp) RETURNS text LANGUAGE sql IMMUTABLE "
+                        "PARALLEL SAFE AS $$ SELECT CASE WHEN $1::time = '00:00' THEN to_char($1, 'DD/MM/YYYY') "
+                        "ELSE to_char($1, 'DD/MM/YYYY HH24:MI:SS') END $$");
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_datetext(date) RETURNS text LANGUAGE sql IMMUTABLE "
+                        "PARALLEL SAFE AS $$ SELECT to_char($1, 'DD/MM/YYYY') $$");
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_datetext(text) RETURNS text LANGUAGE sql IMMUTABLE "
+                        "PARALLEL SAFE AS $$ SELECT CASE "
+                        "WHEN $1 ~ '^\\d{4}-\\d\\d-\\d\\d$' THEN substr($1, 9, 2) || '/' || substr($1, 6, 2) || '/' || substr($1, 1, 4) "
+                        "WHEN $1 ~ '^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$' THEN substr($1, 9, 2) || '/' || substr($1, 6, 2) "
+                        "|| '/' || substr($1, 1, 4) || CASE WHEN substr($1, 12) = '00:00:00' THEN '' ELSE ' ' || substr($1, 12) END "
+                        "ELSE $1 END $$");
+    // A date moved by a number of days (fractions are parts of a day).
+    s << QStringLiteral(
+        "CREATE OR REPLACE FUNCTION ulvex_dateadd(timestamp, double precision) RETURNS timestamp "
+        "LANGUAGE plpgsql IMMUTABLE AS $$ DECLARE r timestamp; BEGIN "
+        "IF $1 IS NULL OR $2 IS NULL THEN RETURN NULL; END IF; "
+        "IF $2 = 'NaN' OR abs($2) > 4e6 THEN PERFORM ulvex_fail('A data resultante está fora do intervalo aceito.'); END IF; "
+        "r := $1 + make_interval(secs => round($2 * 86400)); "
+        "IF extract(year FROM r) < 100 OR extract(year FROM r) > 9999 THEN "
+        "PERFORM ulvex_fail('A data resultante está fora do intervalo aceito.'); END IF; "
+        "RETURN r; END $$");
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_datesub(timestamp, double precision) RETURNS timestamp "
+                        "LANGUAGE sql IMMUTABLE AS $$ SELECT ulvex_dateadd($1, -$2) $$");
+    // Days from the second date to the first, with fractions for the time of day.
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_datediff(timestamp, timestamp) RETURNS numeric "
+                        "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
+                        "SELECT trim_scale(extract(epoch FROM $1 - $2) / 86400) $$");
+    // The sort key: base letters ignoring case, then accents, then case.
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_sortkey(text) RETURNS text LANGUAGE sql IMMUTABLE "
+                        "PARALLEL SAFE AS $$ SELECT translate(ulvex_lower($1), %1, %2) || chr(1) || ulvex_lower($1) "
+                        "|| chr(1) || $1 $$")
+             .arg(literal(from), literal(to));
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_support_version() RETURNS integer LANGUAGE sql "
+                        "IMMUTABLE AS $$ SELECT %1 $$")
+             .arg(supportVersion());
+    return s;
+}
+
+} // namespace ulvex::sql::pg
