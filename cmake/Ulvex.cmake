@@ -15,10 +15,12 @@ function(ulvex_library)
   target_link_libraries(${U_NAME} PUBLIC ${U_LIBS})
 endfunction()
 
-# ulvex_test(NAME <name> SOURCES ... LIBS ... [GUI])
+# ulvex_test(NAME <name> SOURCES ... LIBS ... [GUI] [BOTH_BACKENDS])
 # One QTest executable per class; GUI tests run on the offscreen platform.
+# BOTH_BACKENDS registers the test a second time as <name>_pg, run on the
+# PostgreSQL test server (tests/support/TestBackend.h).
 function(ulvex_test)
-  cmake_parse_arguments(U "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(U "GUI;BOTH_BACKENDS" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${U_NAME} ${U_SOURCES})
   target_compile_options(${U_NAME} PRIVATE ${ULVEX_WARNINGS})
   target_include_directories(${U_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -31,5 +33,13 @@ function(ulvex_test)
   set_tests_properties(${U_NAME} PROPERTIES ENVIRONMENT "${env}")
   if(U_TIMEOUT)
     set_tests_properties(${U_NAME} PROPERTIES TIMEOUT ${U_TIMEOUT})
+  endif()
+  if(U_BOTH_BACKENDS)
+    add_test(NAME ${U_NAME}_pg COMMAND ${U_NAME})
+    set_tests_properties(${U_NAME}_pg PROPERTIES ENVIRONMENT "${env};ULVEX_TEST_BACKEND=postgresql"
+                         LABELS postgresql)
+    if(U_TIMEOUT)
+      set_tests_properties(${U_NAME}_pg PROPERTIES TIMEOUT ${U_TIMEOUT})
+    endif()
   endif()
 endfunction()

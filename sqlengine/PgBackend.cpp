@@ -209,7 +209,8 @@ struct Connection {
         if (PQstatus(conn) == CONNECTION_BAD && !inTransaction())
             PQreset(conn);
         const int n = int(binds.size());
-        std::vector<QByteArray> storage(size_t(n));
+        std::vector<QByteArray> storage;
+        storage.resize(size_t(n));
         std::vector<const char*> values(size_t(n), nullptr);
         std::vector<int> lengths(size_t(n), 0);
         std::vector<int> formats(size_t(n), 0);
@@ -253,30 +254,6 @@ struct Connection {
         return r;
     }
 };
-
-FieldType typeOfOid(Oid oid)
-{
-    switch (oid) {
-    case kBool:
-        return FieldType::YesNo;
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kOid:
-        return FieldType::Integer;
-    case kFloat4:
-    case kFloat8:
-    case kNumeric:
-        return FieldType::Double;
-    case kDate:
-    case kTime:
-    case kTimestamp:
-    case kTimestampTz:
-        return FieldType::DateTime;
-    default:
-        return FieldType::Unknown;
-    }
-}
 
 QVariant readValue(const PGresult* r, int row, int col, FieldType type)
 {
@@ -570,10 +547,11 @@ public:
                 c.type = FieldType::YesNo;
             } else if (type == QLatin1String("smallint")) {
                 c.type = FieldType::Integer;
-                c.intBytes = range.contains(QLatin1String("255")) ? 1 : 2;
+                c.intBytes = 2;
             } else if (type == QLatin1String("integer")) {
                 c.type = identity ? FieldType::AutoNumber : FieldType::Integer;
-                c.intBytes = 4;
+                // The smaller sizes are integers with a range rule.
+                c.intBytes = range.contains(QLatin1String("AND 255")) ? 1 : range.contains(QLatin1String("AND 32767")) ? 2 : 4;
             } else if (type == QLatin1String("bigint")) {
                 c.type = identity ? FieldType::AutoNumber : FieldType::Integer;
                 c.intBytes = 8;
@@ -695,8 +673,10 @@ PGconn* connectTo(const ServerAddress& a, int timeoutSeconds)
     add("user", user);
     add("dbname", db);
     add("connect_timeout", timeout);
-    add("client_encoding", QByteArray("UTF8"));
-    add("application_name", QByteArray("ulvex"));
+    static const QByteArray encoding("UTF8");
+    static const QByteArray application("ulvex");
+    add("client_encoding", encoding);
+    add("application_name", application);
     keys.push_back(nullptr);
     vals.push_back(nullptr);
     return PQconnectdbParams(keys.data(), vals.data(), 0);
@@ -736,7 +716,11 @@ Status createDatabase(const ServerAddress& a, int timeoutSeconds)
 Status ensureSupport(Connection& c, bool readOnly)
 {
     auto current = [&] {
-        Result r = c.run("SELECT ulvex_support_version()");
+        Result r = c.run("SELECT CASE WHEN to_regprocedure('ulvex_support_version()') IS NULL THEN 0 "
+                         "ELSE 1 END");
+        if (!r.ok() || PQntuples(r.r) != 1 || QByteArray(PQgetvalue(r.r, 0, 0)) != "1")
+            return 0;
+        r = Result(PQexec(c.conn, "SELECT ulvex_support_version()"));
         return r.ok() && PQntuples(r.r) == 1 ? QByteArray(PQgetvalue(r.r, 0, 0)).toInt() : 0;
     };
     if (current() >= pg::supportVersion())

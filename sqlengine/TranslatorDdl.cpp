@@ -72,11 +72,7 @@ QString serverType(const TypeMap& t)
     case FieldType::Memo:
         return QStringLiteral("text");
     case FieldType::Integer:
-        if (t.sql == QLatin1String("SMALLINT") || t.sql == QLatin1String("TINYINT"))
-            return QStringLiteral("smallint");
-        if (t.sql == QLatin1String("BIGINT"))
-            return QStringLiteral("bigint");
-        return QStringLiteral("integer");
+        return t.intBytes == 8 ? QStringLiteral("bigint") : QStringLiteral("integer");
     case FieldType::Double:
         return QStringLiteral("double precision");
     case FieldType::DateTime:
@@ -195,18 +191,28 @@ Status Translator::columnDefinition(const QList<Node>& nodes, const QString& tab
     if (type->type == FieldType::YesNo && !hasDefault)
         sql += QStringLiteral(" DEFAULT ") + yesNo(false);
     if (type->type == FieldType::Text)
-        sql += QStringLiteral(m_pg ? " CONSTRAINT %1 CHECK(char_length(%2)<=%3)" : " CONSTRAINT %1 CHECK(length(%2)<=%3)")
+        sql += QString::fromLatin1(m_pg ? " CONSTRAINT %1 CHECK(char_length(%2)<=%3)" : " CONSTRAINT %1 CHECK(length(%2)<=%3)")
                    .arg(quoteName(QStringLiteral("width:") + name), quoteName(name))
                    .arg(type->width);
     // Integers: whole numbers within the declared size, whatever writes them.
     if (type->type == FieldType::Integer) {
         const auto [low, high] = values::integerRange(type->intBytes);
         const QString col = quoteName(name);
-        QString rule = QStringLiteral("typeof(%1)='integer'").arg(col);
-        if (type->intBytes < 8)
-            rule += QStringLiteral(" AND %1 BETWEEN %2 AND %3").arg(col).arg(low).arg(high);
-        sql += QStringLiteral(" CONSTRAINT %1 CHECK(%2 IS NULL OR (%3))")
-                   .arg(quoteName(QStringLiteral("range:") + name), col, rule);
+        if (m_pg) {
+            // The server's integer types hold whole numbers; the smaller sizes
+            // are integers with a rule, so that the message names the column.
+            if (type->intBytes < 4)
+                sql += QStringLiteral(" CONSTRAINT %1 CHECK(%2 BETWEEN %3 AND %4)")
+                           .arg(quoteName(QStringLiteral("range:") + name), col)
+                           .arg(low)
+                           .arg(high);
+        } else {
+            QString rule = QStringLiteral("typeof(%1)='integer'").arg(col);
+            if (type->intBytes < 8)
+                rule += QStringLiteral(" AND %1 BETWEEN %2 AND %3").arg(col).arg(low).arg(high);
+            sql += QStringLiteral(" CONSTRAINT %1 CHECK(%2 IS NULL OR (%3))")
+                       .arg(quoteName(QStringLiteral("range:") + name), col, rule);
+        }
     }
     Q_UNUSED(table);
     *out = sql;

@@ -284,7 +284,7 @@ QString Translator::renderCall(const Atom& a)
         || f == QLatin1String("ROUND"))
         return QStringLiteral("%1(%2)").arg(f.toLower(), args.join(QLatin1String(", ")));
     if (f == QLatin1String("INSTR") && args.size() == 2)
-        return QStringLiteral(m_pg ? "strpos(ulvex_lower(%1), ulvex_lower(%2))" : "instr(ulvex_lower(%1), ulvex_lower(%2))")
+        return QString::fromLatin1(m_pg ? "strpos(ulvex_lower(%1), ulvex_lower(%2))" : "instr(ulvex_lower(%1), ulvex_lower(%2))")
             .arg(args.at(0), args.at(1));
     // Functions of the old engine that have no counterpart here; some share a
     // name with an engine function that means something else (Format).

@@ -5,6 +5,7 @@
 #include "Fixture.h"
 
 #include "sqlengine/Database.h"
+#include "tests/support/TestBackend.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -47,7 +48,10 @@ private slots:
     void stockToolReadsAndWrites();
 
 private:
-    QString path(const QString& name) const { return m_dir->filePath(name); }
+    void serverToolReadsAndWrites();
+
+private:
+    QString path(const QString& name) const { return ulvex::test::databaseLocation(m_dir->path(), name); }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -65,10 +69,24 @@ void DatabaseTest::openFailures_data()
     QTest::addColumn<QString>("messagePart");
 
     QTest::newRow("missing, no create") << "missing.db" << QByteArray() << false << "não existe";
+    QTest::newRow("no name") << "" << QByteArray() << true << "Nenhum arquivo";
+    if (ulvex::test::onServer()) {
+        // Addresses are used as they are.
+        const QString base = qEnvironmentVariable("ULVEX_TEST_SERVER");
+        QString server = base;
+        server.replace(QLatin1String("ulvex@"), QLatin1String("ulvex:segredo@"));
+        QTest::newRow("password in the address") << server << QByteArray() << true << "senha";
+        QTest::newRow("no database in the address") << base.left(base.lastIndexOf(QLatin1Char('/')))
+                                                    << QByteArray() << true << "não indica o banco";
+        QString noServer = base.left(base.lastIndexOf(QLatin1Char(':'))) + QStringLiteral(":1/x");
+        QTest::newRow("no server there") << noServer << QByteArray() << true << "Não foi possível conectar";
+        QTest::newRow("bad port") << QStringLiteral("postgresql://ulvex@localhost:99999/x") << QByteArray() << true
+                                  << "Porta inválida";
+        return;
+    }
     QTest::newRow("missing folder") << "no/such/folder/x.db" << QByteArray() << true << "não existe";
     QTest::newRow("not a database") << "text.db" << QByteArray(4096, 'x') << false << "não é um banco de dados";
     QTest::newRow("a folder") << "." << QByteArray() << false << "pasta";
-    QTest::newRow("no name") << "" << QByteArray() << true << "Nenhum arquivo";
 }
 
 void DatabaseTest::openFailures()
@@ -77,7 +95,7 @@ void DatabaseTest::openFailures()
     QFETCH(QByteArray, content);
     QFETCH(bool, create);
     QFETCH(QString, messagePart);
-    QString p = file.isEmpty() ? QString() : path(file);
+    QString p = file.isEmpty() || file.startsWith(QLatin1String("postgresql://")) ? file : path(file);
     if (!content.isEmpty()) {
         QFile f(p);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -132,7 +150,8 @@ void DatabaseTest::tableNamesAndFieldsByName()
     const QStringList names = db->tableNames();
     QVERIFY(names.contains(QStringLiteral("Clan_Ofícios á Emissora")));
     QVERIFY(names.contains(QStringLiteral("Clan_Ofícios à DPF")));
-    QVERIFY(names.contains(QStringLiteral("sqlite_sequence"))); // system tables are listed too
+    if (!ulvex::test::onServer())
+        QVERIFY(names.contains(QStringLiteral("sqlite_sequence"))); // system tables are listed too
     ResultSet rs;
     QVERIFY(db->query(QStringLiteral("select * from [Entidades Fiscalizadas] order by Código"), &rs).ok());
     QCOMPARE(rs.rowCount(), 3);
@@ -165,7 +184,11 @@ void DatabaseTest::widths_data()
         << QString() << msg;
     QTest::newRow("engine's check on a name that has other widths in other tables")
         << "update [Clan_Novas Denúncias] set [Nun Ofício] = [Nun Ofício] & 'abcdefghijklmnopqrstuvwxyz12345'"
-        << QString() << QStringLiteral("O valor é longo demais para o campo Nun Ofício.");
+        << QString()
+        << (ulvex::test::onServer()
+                // The server names the table too: the width is that table's.
+                ? QStringLiteral("O valor é longo demais para o campo Nun Ofício (máximo 30 caracteres).")
+                : QStringLiteral("O valor é longo demais para o campo Nun Ofício."));
     QTest::newRow("users table char(1)") << "insert into UCTabUsers (UCIdUser, UCTypeRec) values (1, 'UU')"
                                          << QString()
                                          << QStringLiteral("O valor é longo demais para o campo UCTypeRec (máximo 1 caracteres).");
@@ -470,7 +493,9 @@ void DatabaseTest::twoConnections()
     Status st;
     auto b = Database::open(file, o, &st);
     QVERIFY2(b, qPrintable(st.message()));
-    QCOMPARE(fixture::sqlite3(file, QStringLiteral("PRAGMA journal_mode")).value_or(QString()).trimmed(), QStringLiteral("wal"));
+    const bool server = ulvex::test::onServer();
+    if (!server)
+        QCOMPARE(fixture::sqlite3(file, QStringLiteral("PRAGMA journal_mode")).value_or(QString()).trimmed(), QStringLiteral("wal"));
 
     // A holds the write lock: B still reads, but cannot start writing.
     QVERIFY(a->beginWrite().ok());
@@ -482,13 +507,19 @@ void DatabaseTest::twoConnections()
     QVERIFY(!st.ok());
     QVERIFY2(st.message().contains(QLatin1String("em uso")), qPrintable(st.message()));
     st = b->execute(QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (4, 'DESATIVADO')"));
-    QVERIFY(!st.ok());
+    // The file is locked whole; the server locks rows, so a single
+    // statement of B's writes at once.
+    QCOMPARE(st.ok(), server);
     QVERIFY(a->commit().ok());
 
     // After the commit B sees the row and can write.
     QVERIFY(b->query(QStringLiteral("select Resultado from Clan_Resultado order by Codigo"), &rs).ok());
-    QCOMPARE(fixture::rowsText(rs), (QStringList{"LACRADO", "NÃO LOCALIZADO", "APREENDIDA"}));
-    QVERIFY(b->execute(QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (4, 'DESATIVADO')")).ok());
+    if (server)
+        QCOMPARE(fixture::rowsText(rs), (QStringList{"LACRADO", "NÃO LOCALIZADO", "APREENDIDA", "DESATIVADO"}));
+    else
+        QCOMPARE(fixture::rowsText(rs), (QStringList{"LACRADO", "NÃO LOCALIZADO", "APREENDIDA"}));
+    if (!server)
+        QVERIFY(b->execute(QStringLiteral("INSERT INTO Clan_Resultado (Codigo, Resultado) VALUES (4, 'DESATIVADO')")).ok());
     QVERIFY(a->query(QStringLiteral("select count(*) from Clan_Resultado"), &rs).ok());
     QCOMPARE(rs.value(0, 0).toInt(), 4);
 }
@@ -609,6 +640,10 @@ void DatabaseTest::catalogFollowsOtherConnections()
 
 void DatabaseTest::stockToolReadsAndWrites()
 {
+    if (ulvex::test::onServer()) {
+        serverToolReadsAndWrites();
+        return;
+    }
     if (!fixture::haveSqlite3())
         QSKIP("the sqlite3 tool is not installed");
     const QString file = path("m.db");
@@ -649,6 +684,47 @@ void DatabaseTest::stockToolReadsAndWrites()
     QVERIFY(db->query(QStringLiteral("Select UCIdUser as idUser from UCTabUsers where UCLogin = 'x' or UCUserName = 'ADMIN'"), &rs).ok());
     QCOMPARE(fixture::rowsText(rs), QStringList{"1"});
     QCOMPARE(rs.columns.at(0).name, QStringLiteral("idUser"));
+}
+
+// The same as psql sees it: typed columns, the width rule, the folder index
+// used by the translated folder look-up.
+void DatabaseTest::serverToolReadsAndWrites()
+{
+    using ulvex::test::stockTool;
+    const QString address = path("m.db");
+    auto db = fixture::create(address);
+    QVERIFY(db);
+    QString err;
+    QCOMPARE(stockTool(address, QStringLiteral("SELECT \"Pasta\", \"Data de Abertura\", \"Ação Judicial\" FROM "
+                                               "\"Cadastro de Clandestinas\" ORDER BY \"Contador\" LIMIT 2"), &err)
+                 .value_or(err),
+             QStringLiteral("1/2006|2006-03-05 00:00:00|t\n2/2006|2006-03-06 00:00:00|f\n"));
+    QVERIFY2(stockTool(address, QStringLiteral("INSERT INTO \"Cadastro de Clandestinas\" (\"Pasta\", \"Data de Abertura\", "
+                                               "\"Emissora\", \"Deslacre\") VALUES ('7/2010', '2010-07-01', 'Onda Sul', true)"),
+                       &err).has_value(),
+             qPrintable(err));
+    QVERIFY(!stockTool(address, QStringLiteral("INSERT INTO \"Cadastro de Clandestinas\" (\"Emissora\") VALUES "
+                                               "('abcdefghijklmnopqrstuvwxyz')"), &err).has_value());
+    QVERIFY2(err.contains(QLatin1String("width:Emissora")), qPrintable(err));
+    // Text columns compare ignoring case for every letter, accents kept.
+    QCOMPARE(stockTool(address, QStringLiteral("SELECT count(*) FROM \"Cadastro de Clandestinas\" WHERE \"Cidade\" = 'SÃO PAULO'"))
+                 .value_or(QString()),
+             QStringLiteral("2\n"));
+    QCOMPARE(stockTool(address, QStringLiteral("SELECT count(*) FROM \"Cadastro de Clandestinas\" WHERE \"Cidade\" = 'SAO PAULO'"))
+                 .value_or(QString()),
+             QStringLiteral("0\n"));
+    QString lookup;
+    QVERIFY(db->translate(QStringLiteral("SELECT * FROM [Cadastro de Clandestinas] WHERE Pasta = '1/2006'"), {}, &lookup).ok());
+    const QString plan = stockTool(address, QStringLiteral("SET enable_seqscan = off; EXPLAIN ") + lookup, &err).value_or(err);
+    QVERIFY2(plan.contains(QLatin1String("Index Scan using \"CadPasta\"")) || plan.contains(QLatin1String("\"CadPasta\"")),
+             qPrintable(lookup + QLatin1Char('\n') + plan));
+
+    ResultSet rs;
+    QVERIFY(db->query(QStringLiteral("select [Data de Abertura], Deslacre, Emissora from [Cadastro de Clandestinas] where pasta = '7/2010'"),
+                      &rs).ok());
+    QCOMPARE(rs.value(0, 0).toDate(), QDate(2010, 7, 1));
+    QCOMPARE(rs.value(0, 1).toBool(), true);
+    QCOMPARE(rs.value(0, 2).toString(), QStringLiteral("Onda Sul"));
 }
 
 QTEST_GUILESS_MAIN(DatabaseTest)
