@@ -42,8 +42,6 @@ constexpr Oid kNumeric = 1700;
 constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(1970042111)";
 constexpr const char* kSupportLock = "SELECT pg_advisory_xact_lock(1970042112)";
 
-const QString kBusy = QStringLiteral("O banco de dados está em uso por outro processo; tente de novo.");
-
 struct Result {
     PGresult* r = nullptr;
     Result() = default;
@@ -107,8 +105,9 @@ struct Connection {
         return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     }
 
-    // The server's error in words for the user; its own text kept as detail.
-    Status error(const PGresult* r) const
+    // The server's error in words for the user (the embedded engine's
+    // words for the same fault); its own text kept as detail.
+    Status error(const PGresult* r, const QString& sql = {}) const
     {
         if (!r)
             return Status::error(QStringLiteral("A conexão com o servidor %1 falhou: %2").arg(address, connectionMessage()));
@@ -124,58 +123,109 @@ struct Connection {
         const QString constraint = field(PG_DIAG_CONSTRAINT_NAME);
         const QString table = field(PG_DIAG_TABLE_NAME);
         const QString column = field(PG_DIAG_COLUMN_NAME);
+        static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+        const QString firstQuoted = quoted.match(primary).captured(1);
         if (state == QLatin1String("23514")) {
-            if (constraint.startsWith(QLatin1String("width:"))) {
-                const QString col = constraint.mid(6);
-                const ColumnInfo* c = catalogColumn(table, col);
-                if (c && c->width > 0)
-                    return user(widthMessage(col, c->width));
-                return user(QStringLiteral("O valor é longo demais para o campo %1.").arg(col));
-            }
-            if (constraint.startsWith(QLatin1String("range:"))) {
-                const QString col = constraint.mid(6);
-                const ColumnInfo* c = catalogColumn(table, col);
-                return user(integerMessage(col, c && c->intBytes > 0 ? c->intBytes : 4));
-            }
-            return user(QStringLiteral("O valor não satisfaz a regra %1 da tabela %2.").arg(constraint, table));
+            const ColumnInfo* c = constraintColumn(table, constraint, QStringLiteral("width:"));
+            if (c)
+                return user(c->width > 0 ? widthMessage(c->name, c->width)
+                                         : QStringLiteral("O valor é longo demais para o campo %1.").arg(c->name));
+            c = constraintColumn(table, constraint, QStringLiteral("range:"));
+            if (c)
+                return user(integerMessage(c->name, c->intBytes > 0 ? c->intBytes : 4));
+            return user(QStringLiteral("Valor recusado pela regra %1.").arg(constraint));
         }
-        if (state == QLatin1String("23505")) {
-            return user(QStringLiteral("Já existe um registro com o mesmo valor em %1 (%2).")
-                            .arg(table, keyColumns(field(PG_DIAG_MESSAGE_DETAIL))));
-        }
+        if (state == QLatin1String("23505"))
+            return user(QStringLiteral("Valor repetido em %1, que não aceita repetição.")
+                            .arg(table + QLatin1Char('.') + keyColumns(field(PG_DIAG_MESSAGE_DETAIL))));
         if (state == QLatin1String("23502"))
-            return user(QStringLiteral("O campo %1 de %2 não pode ficar vazio.").arg(column, table));
-        if (state == QLatin1String("42883")) {
+            return user(QStringLiteral("O campo %1 precisa de um valor.").arg(table + QLatin1Char('.') + column));
+        if (state == QLatin1String("23503"))
+            return user(QStringLiteral("O registro está ligado a outro que não existe ou que ainda o usa."));
+        if (state == QLatin1String("42883") && primary.startsWith(QLatin1String("function "))) {
             static const QRegularExpression fn(QStringLiteral("^function ([^(]+)\\("));
-            const auto m = fn.match(primary);
-            if (m.hasMatch())
-                return user(QStringLiteral("Função desconhecida: %1.").arg(m.captured(1)));
-            return user(QStringLiteral("Operação não aceita entre esses tipos de valor."));
+            QString name = fn.match(primary).captured(1);
+            // The name as the statement spells it.
+            const int at = int(sql.indexOf(name + QLatin1Char('('), 0, Qt::CaseInsensitive));
+            if (at >= 0)
+                name = sql.mid(at, name.size());
+            return user(QStringLiteral("Função desconhecida: %1.").arg(name));
         }
-        if (state == QLatin1String("40P01") || state == QLatin1String("40001") || state == QLatin1String("55P03")
-            || state == QLatin1String("57014"))
-            return user(kBusy);
-        if (state == QLatin1String("22001"))
-            return user(QStringLiteral("O valor é longo demais para o campo."));
-        if (state == QLatin1String("22003"))
-            return user(QStringLiteral("O número está fora do intervalo aceito pelo campo."));
-        if (state == QLatin1String("22012"))
-            return user(QStringLiteral("Divisão por zero."));
-        if (state == QLatin1String("22P02") || state == QLatin1String("22007") || state == QLatin1String("22008"))
-            return user(QStringLiteral("Valor inválido: %1").arg(primary));
-        if (state == QLatin1String("42P01"))
-            return user(QStringLiteral("A tabela não existe: %1").arg(primary));
-        if (state == QLatin1String("42703"))
-            return user(QStringLiteral("A coluna não existe: %1").arg(primary));
-        if (state == QLatin1String("42601") && primary.contains(QLatin1String("multiple commands")))
-            return user(QStringLiteral("Só uma instrução por vez."));
-        if (state == QLatin1String("25006"))
-            return user(QStringLiteral("O banco de dados foi aberto só para leitura."));
-        if (state == QLatin1String("42501"))
-            return user(QStringLiteral("O usuário do banco de dados não tem permissão para esta operação."));
-        if (state == QLatin1String("25P02"))
-            return user(QStringLiteral("A transação foi desfeita por um erro anterior."));
-        return user(QStringLiteral("O banco de dados recusou a instrução: %1").arg(primary));
+        struct Text {
+            const char* state;
+            const char* message; // %1: the first quoted name of the server's text
+        };
+        static const Text texts[] = {
+            {"42883", "Tipo de valor incompatível com o campo."},
+            {"42804", "Tipo de valor incompatível com o campo."},
+            {"42P01", "Tabela desconhecida: %1."},
+            {"42703", "Campo desconhecido: %1."},
+            {"42702", "O campo %1 existe em mais de uma tabela da instrução; indique a tabela."},
+            {"42P07", "A tabela %1 já existe."},
+            {"42701", "O campo %1 aparece duas vezes."},
+            {"42803", "Uso indevido da função de agregação %1."},
+            {"54001", "Expressão aninhada demais."},
+            {"22019", "O caractere de escape do LIKE deve ser um único caractere."},
+            {"22025", "O padrão do LIKE termina com o caractere de escape."},
+            {"22003", "Número grande demais."},
+            {"22001", "O valor é longo demais para o campo."},
+            {"22P02", "Valor inválido: %1."},
+            {"22007", "Data inválida: %1."},
+            {"22008", "Data fora do intervalo aceito."},
+            {"25006", "O banco de dados está aberto só para leitura."},
+            {"25P02", "A transação foi desfeita por um erro anterior."},
+            {"40P01", "O banco de dados está em uso por outro processo; tente de novo."},
+            {"40001", "O banco de dados está em uso por outro processo; tente de novo."},
+            {"55P03", "O banco de dados está em uso por outro processo; tente de novo."},
+            {"57014", "Operação interrompida."},
+            {"53100", "O disco está cheio."},
+            {"53200", "Memória insuficiente."},
+            {"42501", "O usuário do banco de dados não tem permissão para esta operação."},
+        };
+        if (state == QLatin1String("22025") && primary.contains(QLatin1String("escape string")))
+            return user(QStringLiteral("O caractere de escape do LIKE deve ser um único caractere."));
+        if (state == QLatin1String("42601")) {
+            if (primary.contains(QLatin1String("multiple commands")))
+                return user(QStringLiteral("Só uma instrução por vez."));
+            if (primary.contains(QLatin1String("end of input")))
+                return user(QStringLiteral("Instrução SQL incompleta."));
+            static const QRegularExpression near(QStringLiteral("at or near \"(.*)\"$"));
+            return user(QStringLiteral("Erro de sintaxe perto de \"%1\".").arg(near.match(primary).captured(1)));
+        }
+        for (const Text& t : texts) {
+            if (state == QLatin1String(t.state)) {
+                const QString message = QString::fromUtf8(t.message);
+                if (!message.contains(QLatin1String("%1")))
+                    return user(message);
+                QString name = firstQuoted.isEmpty() ? primary : firstQuoted;
+                // A bare name as the statement spells it (the server folds it).
+                const int at = name.isEmpty() ? -1 : int(sql.indexOf(name, 0, Qt::CaseInsensitive));
+                if (at >= 0 && !firstQuoted.isEmpty())
+                    name = sql.mid(at, name.size());
+                if (state == QLatin1String("22P02") || state == QLatin1String("22007"))
+                    name = primary.mid(primary.lastIndexOf(QLatin1Char(':')) + 1).trimmed();
+                return user(message.arg(name));
+            }
+        }
+        return user(QStringLiteral("O banco de dados recusou a instrução."));
+    }
+
+    // The column a named rule of `table` stands for ("width:Col"); the server
+    // may have cut a long rule name.
+    const ColumnInfo* constraintColumn(const QString& table, const QString& constraint, const QString& tag) const
+    {
+        if (!constraint.startsWith(tag) || !catalog)
+            return nullptr;
+        const TableInfo* t = catalog->table(table);
+        if (!t)
+            return nullptr;
+        const QByteArray name = constraint.toUtf8();
+        for (const ColumnInfo& c : t->columns) {
+            const QByteArray full = (tag + c.name).toUtf8();
+            if (full == name || (name.size() >= 63 && full.startsWith(name)))
+                return &c;
+        }
+        return nullptr;
     }
 
     static QString keyColumns(const QString& detail)
@@ -396,7 +446,7 @@ public:
     {
         Result r = m_conn->exec(page(kFirstPage + 1, 0), m_binds);
         if (!r.ok())
-            return m_conn->error(r.r);
+            return m_conn->error(r.r, m_sql);
         m_cols = describe(*m_conn, r.r, hints);
         readRows(r.r, m_cols, &m_first);
         if (m_first.size() <= kFirstPage) {
@@ -496,9 +546,9 @@ public:
             "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
             "AND a.attnum = ANY (i.indkey)), "
             "(SELECT pg_get_constraintdef(k.oid) FROM pg_constraint k WHERE k.conrelid = c.oid "
-            "AND k.contype = 'c' AND k.conname = 'width:' || a.attname), "
+            "AND k.contype = 'c' AND k.conkey = ARRAY[a.attnum] AND k.conname LIKE 'width:%' LIMIT 1), "
             "(SELECT pg_get_constraintdef(k.oid) FROM pg_constraint k WHERE k.conrelid = c.oid "
-            "AND k.contype = 'c' AND k.conname = 'range:' || a.attname) "
+            "AND k.contype = 'c' AND k.conkey = ARRAY[a.attnum] AND k.conname LIKE 'range:%' LIMIT 1) "
             "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
             "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p') "
             "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum");
@@ -576,7 +626,7 @@ public:
     {
         Result r = m_conn->exec(sql, binds);
         if (!r.ok())
-            return m_conn->error(r.r);
+            return m_conn->error(r.r, sql);
         if (result) {
             const QByteArray tag = PQcmdStatus(r.r);
             const bool write = tag.startsWith("INSERT") || tag.startsWith("UPDATE") || tag.startsWith("DELETE");
@@ -595,7 +645,7 @@ public:
         out->rows.clear();
         Result r = m_conn->exec(sql, binds);
         if (!r.ok())
-            return m_conn->error(r.r);
+            return m_conn->error(r.r, sql);
         out->columns = describe(*m_conn, r.r, hints);
         readRows(r.r, out->columns, &out->rows);
         return {};

@@ -93,6 +93,22 @@ QStringList supportStatements()
         "RETURN r; END $$");
     s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_datesub(timestamp, double precision) RETURNS timestamp "
                         "LANGUAGE sql IMMUTABLE AS $$ SELECT ulvex_dateadd($1, -$2) $$");
+    // Days given as text (a parameter): "1,5" is a day and a half.
+    s << QStringLiteral(
+        "CREATE OR REPLACE FUNCTION ulvex_days(text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$ "
+        "BEGIN IF $1 IS NULL THEN RETURN NULL; END IF; "
+        "IF btrim($1) !~ '^[-+]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$' THEN "
+        "PERFORM ulvex_fail(format('O valor ''%s'' não é um número de dias.', $1)); END IF; "
+        "RETURN replace(btrim($1), ',', '.')::double precision; END $$");
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_dateadd(timestamp, text) RETURNS timestamp "
+                        "LANGUAGE sql IMMUTABLE AS $$ SELECT ulvex_dateadd($1, ulvex_days($2)) $$");
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_datesub(timestamp, text) RETURNS timestamp "
+                        "LANGUAGE sql IMMUTABLE AS $$ SELECT ulvex_dateadd($1, -ulvex_days($2)) $$");
+    // A value for an integer column: whole and within the column's size.
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_integer(double precision, bigint, bigint, text) RETURNS bigint "
+                        "LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN $1 IS NULL THEN NULL "
+                        "WHEN $1 <> trunc($1) OR $1 < $2 OR $1 > $3 THEN ulvex_fail($4)::bigint "
+                        "ELSE $1::bigint END $$");
     // Days from the second date to the first, with fractions for the time of day.
     s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_datediff(timestamp, timestamp) RETURNS numeric "
                         "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "

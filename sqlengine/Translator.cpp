@@ -341,6 +341,17 @@ Status Translator::expression(const QList<Node>& nodes, int from, int to, QStrin
         setContext(atoms.first(), col, true);
     }
     *out = render(atoms);
+    // The server rounds a fraction stored in an integer column; the embedded
+    // engine's schema rule refuses it, and so does this check.
+    if (m_pg && assignTo && assignTo->type == FieldType::Integer && intBytesOf(*assignTo) < 8
+        && !(atoms.size() == 1 && (governing(atoms.first()).isLiteral() || governing(atoms.first()).kind == Atom::Null))) {
+        const auto [low, high] = values::integerRange(intBytesOf(*assignTo));
+        *out = QStringLiteral("ulvex_integer(%1, %2, %3, %4)")
+                   .arg(*out)
+                   .arg(low)
+                   .arg(high)
+                   .arg(quote(integerMessage(assignTo->name, intBytesOf(*assignTo))));
+    }
     return {};
 }
 

@@ -141,7 +141,9 @@ QString Translator::literal(const Atom& a)
         case FieldType::Memo:
             if (a.assign && a.ctxCol && a.ctxCol->width > 0 && a.text.size() > a.ctxCol->width)
                 fail(widthMessage(column, a.ctxCol->width));
-            return a.assign ? quote(a.text) : a.text;
+            // A number met by text is compared as text (the server compares
+            // no text with a number by itself).
+            return a.assign || m_pg ? quote(a.text) : a.text;
         default:
             return a.text;
         }
@@ -284,7 +286,7 @@ QString Translator::renderCall(const Atom& a)
         || f == QLatin1String("ROUND"))
         return QStringLiteral("%1(%2)").arg(f.toLower(), args.join(QLatin1String(", ")));
     if (f == QLatin1String("INSTR") && args.size() == 2)
-        return QString::fromLatin1(m_pg ? "strpos(ulvex_lower(%1), ulvex_lower(%2))" : "instr(ulvex_lower(%1), ulvex_lower(%2))")
+        return QString::fromLatin1(m_pg ? "strpos(ulvex_lower(%1) COLLATE \"C\", ulvex_lower(%2))" : "instr(ulvex_lower(%1), ulvex_lower(%2))")
             .arg(args.at(0), args.at(1));
     // Functions of the old engine that have no counterpart here; some share a
     // name with an engine function that means something else (Format).

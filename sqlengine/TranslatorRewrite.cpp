@@ -61,6 +61,15 @@ void Translator::process(QList<Atom>& atoms)
         }
     }
     processDateArithmetic(atoms);
+    if (m_pg) {
+        // Division by zero is Null on the embedded engine; the server would fail.
+        for (int i = 0; i + 1 < atoms.size(); ++i) {
+            if ((atoms[i].isOp(QLatin1String("/")) || atoms[i].isOp(QLatin1String("%"))) && atoms[i + 1].isOperand()) {
+                atoms[i + 1].prefix = QStringLiteral("NULLIF(") + atoms[i + 1].prefix;
+                atoms[i + 1].suffix += QStringLiteral(", 0)");
+            }
+        }
+    }
     processConcat(atoms);
     processComparisons(atoms);
     processOrderBy(atoms);
@@ -471,8 +480,22 @@ void Translator::likeOnServer(QList<Atom>& atoms, int likeAt, int leftAt)
     Atom& p = atoms[likeAt + 1];
     p.prefix = QStringLiteral("ulvex_lower(") + p.prefix;
     p.suffix += QStringLiteral(")");
-    if (likeAt + 2 >= atoms.size() || !atoms[likeAt + 2].isKw(QLatin1String("ESCAPE")))
+    if (likeAt + 2 >= atoms.size() || !atoms[likeAt + 2].isKw(QLatin1String("ESCAPE"))) {
         p.suffix += QStringLiteral(" ESCAPE ''");
+        return;
+    }
+    // The server looks at the pattern only while matching; the embedded
+    // engine refuses a pattern that ends with its escape at once.
+    const Atom& gp = governing(p);
+    if (likeAt + 3 < atoms.size() && gp.kind == Atom::String && atoms[likeAt + 3].kind == Atom::String
+        && atoms[likeAt + 3].text.size() == 1) {
+        const QChar escape = atoms[likeAt + 3].text.at(0);
+        int run = 0;
+        for (int k = int(gp.text.size()) - 1; k >= 0 && gp.text.at(k) == escape; --k)
+            ++run;
+        if (run % 2 == 1)
+            fail(QStringLiteral("O padrão do LIKE termina com o caractere de escape."));
+    }
 }
 
 } // namespace ulvex::sql::detail
