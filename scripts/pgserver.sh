@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL server for the tests, in a folder of its own and
 # listening only on a Unix socket in that folder.
-#   scripts/pgserver.sh start DIR   create DIR's cluster and start it
+#   scripts/pgserver.sh start DIR   create DIR's cluster and start it; DIR/address
+#                                   then holds the address the tests take
+#                                   (ULVEX_TEST_SERVER)
 #   scripts/pgserver.sh stop DIR    stop it and remove DIR
 # Run as root, the server runs as the unprivileged user `nobody`. The
 # cluster's superuser is `ulvex`, trusted on the socket; tests address it as
@@ -30,6 +32,8 @@ case "$cmd" in
       exit 1
     fi
     mkdir -p "$dir"
+    dir=$(cd "$dir" && pwd)
+    cd "$dir"
     [ ${#as_owner[@]} -eq 0 ] || chown nobody "$dir"
     chmod 700 "$dir"
     port=$((50000 + $$ % 10000))
@@ -43,7 +47,9 @@ case "$cmd" in
     "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -o "$opts" -w -t 60 start >/dev/null \
       || { cat "$dir/server.log" >&2; exit 1; }
     echo "$port" >"$dir/port"
+    echo "postgresql://ulvex@${dir//\//%2F}:$port/postgres" >"$dir/address"
     chmod 755 "$dir"
+    cat "$dir/address"
     ;;
   stop)
     if [ -f "$dir/data/postmaster.pid" ]; then

@@ -10,6 +10,8 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libsqlite3-dev fonts-dejavu-core fonts-liberation libxlsxwriter-dev
+  # The client library of the PostgreSQL backend.
+  libpq-dev
   # Spreadsheet readers, and the Access reader of the database import.
   libfreexl-dev libzip-dev mdbtools-dev
   # Arial's metrics, for the reports.
@@ -18,6 +20,8 @@ packages=(
 if [ "$mode" = test ]; then
   # Independent tools the tests check against.
   packages+=(sqlite3 poppler-utils zbar-tools unrtf mdbtools)
+  # The throw-away PostgreSQL server of the tests, and its psql.
+  packages+=(postgresql postgresql-client)
 fi
 
 missing=()
@@ -44,6 +48,18 @@ case "$mode" in
     exec "$build/app/ulvex" "${@:2}"
     ;;
   test)
+    # One throw-away PostgreSQL server for the whole run, stopped at the end
+    # whatever the outcome; without it the PostgreSQL tests fail.
+    root=$(pwd)
+    pgdir=$(mktemp -d "${TMPDIR:-/tmp}/ulvex-pg.XXXXXX")
+    trap '"$root/scripts/pgserver.sh" stop "$pgdir"' EXIT
+    if "$root/scripts/pgserver.sh" start "$pgdir" >/dev/null; then
+      ULVEX_TEST_SERVER=$(cat "$pgdir/address")
+    else
+      echo "setup.sh: the PostgreSQL test server did not start; its tests will fail." >&2
+      ULVEX_TEST_SERVER=
+    fi
+    export ULVEX_TEST_SERVER
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "${@:2}"
     ;;
