@@ -234,6 +234,8 @@ Status Database::execute(const QString& statement, const Params& params, ExecRes
         return st;
     ExecResult r;
     st = m_backend->execute(t.sql, binds, &r);
+    if (st && !t.after.isEmpty())
+        st = m_backend->execute(t.after, {}, nullptr);
     if (t.schemaChange)
         refreshCatalog();
     if (!st)

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -114,7 +115,8 @@ struct Connection {
         auto field = [&](int code) { return QString::fromUtf8(PQresultErrorField(r, code)); };
         const QString state = field(PG_DIAG_SQLSTATE);
         const QString primary = field(PG_DIAG_MESSAGE_PRIMARY);
-        const QString detail = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        // The server's own words, on one line (the log keeps a line an entry).
+        const QString detail = primary.simplified();
         auto user = [&](const QString& message) { return Status::error(message, {}, detail); };
         if (state == QLatin1String(pg::kOwnErrorState))
             return user(primary);
@@ -540,15 +542,34 @@ public:
     Status loadCatalog(Catalog* out) override
     {
         out->tables.clear();
+        // The key columns and the width and range rules, then the columns.
+        Result keys = m_conn->run(
+            "SELECT i.indrelid, unnest(i.indkey) FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+            "WHERE i.indisprimary AND c.relnamespace = current_schema()::regnamespace");
+        if (!keys.ok())
+            return m_conn->error(keys.r);
+        QSet<quint64> keyColumns;
+        for (int i = 0; i < PQntuples(keys.r); ++i)
+            keyColumns.insert((quint64(QByteArray(PQgetvalue(keys.r, i, 0)).toUInt()) << 16)
+                              | quint64(QByteArray(PQgetvalue(keys.r, i, 1)).toInt()));
+        Result rules = m_conn->run(
+            "SELECT k.conrelid, k.conkey[1], left(k.conname, 6), pg_get_constraintdef(k.oid) "
+            "FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
+            "WHERE k.contype = 'c' AND c.relnamespace = current_schema()::regnamespace "
+            "AND cardinality(k.conkey) = 1 AND (k.conname LIKE 'width:%' OR k.conname LIKE 'range:%')");
+        if (!rules.ok())
+            return m_conn->error(rules.r);
+        QHash<quint64, QString> widthRules;
+        QHash<quint64, QString> rangeRules;
+        for (int i = 0; i < PQntuples(rules.r); ++i) {
+            const quint64 key = (quint64(QByteArray(PQgetvalue(rules.r, i, 0)).toUInt()) << 16)
+                | quint64(QByteArray(PQgetvalue(rules.r, i, 1)).toInt());
+            const QString def = QString::fromUtf8(PQgetvalue(rules.r, i, 3));
+            (QByteArray(PQgetvalue(rules.r, i, 2)) == "width:" ? widthRules : rangeRules).insert(key, def);
+        }
         Result r = m_conn->run(
             "SELECT c.oid, c.relname, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod), "
-            "a.attidentity <> '', "
-            "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
-            "AND a.attnum = ANY (i.indkey)), "
-            "(SELECT pg_get_constraintdef(k.oid) FROM pg_constraint k WHERE k.conrelid = c.oid "
-            "AND k.contype = 'c' AND k.conkey = ARRAY[a.attnum] AND k.conname LIKE 'width:%' LIMIT 1), "
-            "(SELECT pg_get_constraintdef(k.oid) FROM pg_constraint k WHERE k.conrelid = c.oid "
-            "AND k.contype = 'c' AND k.conkey = ARRAY[a.attnum] AND k.conname LIKE 'range:%' LIMIT 1) "
+            "a.attidentity <> '' "
             "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
             "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p') "
             "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum");
@@ -574,11 +595,12 @@ public:
             c.name = value(3);
             c.table = t.name;
             m_conn->columnNames.insert((quint64(oid) << 16) | quint64(value(2).toInt()), c.name);
+            const quint64 key = (quint64(oid) << 16) | quint64(value(2).toInt());
             const QString type = value(4);
             const bool identity = value(5) == QLatin1String("t");
-            c.primaryKey = value(6) == QLatin1String("t");
-            const QString width = value(7);
-            const QString range = value(8);
+            c.primaryKey = keyColumns.contains(key);
+            const QString width = widthRules.value(key);
+            const QString range = rangeRules.value(key);
             if (type == QLatin1String("text")) {
                 const auto m = limit.match(width);
                 if (m.hasMatch()) {

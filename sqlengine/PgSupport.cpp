@@ -118,6 +118,16 @@ QStringList supportStatements()
                         "PARALLEL SAFE AS $$ SELECT translate(ulvex_lower($1), %1, %2) || chr(1) || ulvex_lower($1) "
                         "|| chr(1) || $1 $$")
              .arg(literal(from), literal(to));
+    // The auto-number sequence of a table moved past its highest key.
+    s << QStringLiteral(
+        "CREATE OR REPLACE FUNCTION ulvex_sequence_past(tab text, col text) RETURNS void LANGUAGE plpgsql AS $$ "
+        "DECLARE seq text := pg_get_serial_sequence(tab, col); top bigint; cur bigint; called boolean; "
+        "BEGIN IF seq IS NULL THEN RETURN; END IF; "
+        "EXECUTE format('SELECT max(%I) FROM %s', col, tab) INTO top; "
+        "IF top IS NULL THEN RETURN; END IF; "
+        "EXECUTE format('SELECT last_value, is_called FROM %s', seq) INTO cur, called; "
+        "IF (called AND cur >= top) OR (NOT called AND cur > top) THEN RETURN; END IF; "
+        "PERFORM setval(seq, top); END $$");
     s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_support_version() RETURNS integer LANGUAGE sql "
                         "IMMUTABLE AS $$ SELECT %1 $$")
              .arg(supportVersion());

@@ -464,13 +464,18 @@ Status Translator::translateInsert(const QList<Node>& nodes)
     } else {
         return bad();
     }
-    // The server tells the auto-number it assigned when asked.
+    // The server tells the auto-number it assigned when asked; a key the
+    // statement gives itself moves the server's sequence past it, as the
+    // embedded engine numbers on from the highest key.
     if (m_pg && table) {
         for (const ColumnInfo& c : table->columns) {
-            if (c.type == FieldType::AutoNumber) {
-                sql += QStringLiteral(" RETURNING ") + quoteName(c.name);
-                break;
-            }
+            if (c.type != FieldType::AutoNumber)
+                continue;
+            sql += QStringLiteral(" RETURNING ") + quoteName(c.name);
+            if (targets.contains(&c))
+                m_out.after = QStringLiteral("SELECT ulvex_sequence_past(%1, %2)")
+                                  .arg(quote(quoteName(table->name)), quote(c.name));
+            break;
         }
     }
     m_out.sql = sql;

@@ -49,6 +49,9 @@ struct Translation {
     bool schemaChange = false; // CREATE, DROP or ALTER
     bool hasLimit = false;     // the statement limits its rows itself (TOP)
     bool unresolved = false;   // a table or column name was not in the catalog
+    // Backend text run after the statement succeeds (the server's auto-number
+    // sequence moved past a key the statement gave itself).
+    QString after;
 };
 
 // Limits on a statement, checked before it is translated: its length in

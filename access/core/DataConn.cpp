@@ -1,5 +1,7 @@
 #include "access/core/DataConn.h"
 
+#include "sqlengine/Address.h"
+
 #include <QFileInfo>
 
 namespace ulvex {
@@ -53,7 +55,7 @@ sql::Status TUCADOConn::connect()
         return sql::Status::error(
             QStringLiteral("A base de usuários não está configurada (CUser vazio)."));
     const QFileInfo info(m_path);
-    if (!info.exists())
+    if (!sql::isServerAddress(m_path) && !info.exists())
         return sql::Status::error(
             QStringLiteral("A base de usuários \"%1\" não existe.").arg(m_path));
     sql::OpenOptions options = m_options;

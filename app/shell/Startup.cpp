@@ -8,6 +8,7 @@
 #include "app/shell/TFrm_Config.h"
 #include "app/shell/TFrm_Splash.h"
 #include "data/core/Office.h"
+#include "sqlengine/Address.h"
 #include "sqlengine/Database.h"
 #include "widgets/QtDialogService.h"
 
@@ -181,7 +182,8 @@ bool Startup::tryOpenMainDatabase(bool report)
     const QString banco = m_ctx->fn().Ler_Registro(QString::fromLatin1(kChave),
                                                    QStringLiteral("Banco"));
     QString detail;
-    if (banco.isEmpty() || banco == QLatin1String("vazio") || !QFileInfo(banco).isFile()) {
+    if (banco.isEmpty() || banco == QLatin1String("vazio")
+        || (!sql::isServerAddress(banco) && !QFileInfo(banco).isFile())) {
         if (report)
             m_ctx->fn().Mensagem(QStringLiteral("Este Banco não existe ou não está disponível."));
         detail = banco;

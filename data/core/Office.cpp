@@ -4,6 +4,7 @@
 #include "core/UFunction.h"
 #include "data/core/ReplaceFiles.h"
 #include "data/core/Schema.h"
+#include "sqlengine/Address.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,46 @@ sql::Status putInPlace(const QString& path)
     return {};
 }
 
+// A database on a server is built where it is: in a database of its own
+// (created when the server lacks it), emptied first when `force` says so.
+sql::Status buildServerDatabase(const QString& address, bool force,
+                                const std::function<sql::Status(sql::Database&)>& fill)
+{
+    sql::OpenOptions open;
+    open.create = true;
+    sql::Status status;
+    std::unique_ptr<sql::Database> db = sql::Database::open(address, open, &status);
+    if (!db)
+        return status;
+    const QStringList tables = db->tableNames();
+    if (!tables.isEmpty()) {
+        if (!force)
+            return sql::Status::error(QStringLiteral("O banco de dados %1 já tem tabelas.").arg(db->path()));
+        sql::WriteTransaction tx(*db);
+        status = tx.status();
+        for (const QString& t : tables) {
+            if (status)
+                status = db->execute(QStringLiteral("DROP TABLE ") + sql::bracket(t));
+        }
+        if (status)
+            status = tx.commit();
+        if (!status)
+            return status;
+    }
+    return fill(*db);
+}
+
+// The key of a database location: the absolute file name, or the address.
+QString locationKey(const QString& path)
+{
+    if (sql::isServerAddress(path)) {
+        QString ignored;
+        const auto a = sql::parseServerAddress(path, &ignored);
+        return a ? a->toString() : path.trimmed();
+    }
+    return QFileInfo(path).absoluteFilePath();
+}
+
 sql::Status createUsers(sql::Database& db)
 {
     for (const auto& [name, init] : initialisers()) {
@@ -157,13 +198,46 @@ bool recoverOfficeFiles(const QString& mainPath, const QString& usersPath, QStri
     return !said.isEmpty();
 }
 
+namespace {
+
+// An office with one database or both on a server (the other may be a file).
+sql::Status initServerOffice(SettingsStore& store, const QString& main, const QString& users,
+                             const OfficeOptions& options, DemoCounts* counts)
+{
+    if (!options.force) {
+        for (const QString& path : {main, users})
+            if (!sql::isServerAddress(path) && QFileInfo::exists(path))
+                return sql::Status::error(
+                    QStringLiteral("O arquivo %1 já existe.").arg(QDir::toNativeSeparators(path)));
+    }
+    auto build = [&](const QString& path, const std::function<sql::Status(sql::Database&)>& fill) {
+        if (sql::isServerAddress(path))
+            return buildServerDatabase(path, options.force, fill);
+        sql::Status s = buildDatabase(path, fill);
+        return s ? putInPlace(path) : s;
+    };
+    sql::Status s = build(main, [&](sql::Database& db) {
+        sql::Status r = Schema::create(db);
+        if (r && options.demo)
+            r = DemoOffice::fill(db, options.demoOptions, counts);
+        return r;
+    });
+    if (s)
+        s = build(users, createUsers);
+    if (!s)
+        return s;
+    return recordPaths(store, main, users);
+}
+
+} // namespace
+
 sql::Status initOffice(SettingsStore& store, const QString& mainPath, const QString& usersPath,
                        const OfficeOptions& options, DemoCounts* counts, QString* notice)
 {
     if (mainPath.trimmed().isEmpty() || usersPath.trimmed().isEmpty())
         return sql::Status::error(QStringLiteral("Informe os arquivos do banco principal e do banco de usuários."));
-    const QString main = QFileInfo(mainPath).absoluteFilePath();
-    const QString users = QFileInfo(usersPath).absoluteFilePath();
+    const QString main = locationKey(mainPath);
+    const QString users = locationKey(usersPath);
     if (main == users)
         return sql::Status::error(QStringLiteral("O banco principal e o banco de usuários devem ser arquivos diferentes."));
     // An earlier replacement left unfinished comes first: its prepared files
@@ -180,6 +254,8 @@ sql::Status initOffice(SettingsStore& store, const QString& mainPath, const QStr
         if (!problem.isEmpty())
             return sql::Status::error(problem);
     }
+    if (sql::isServerAddress(main) || sql::isServerAddress(users))
+        return initServerOffice(store, main, users, options, counts);
     if (!options.force) {
         for (const QString& path : {main, users})
             if (QFileInfo::exists(path))

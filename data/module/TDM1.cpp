@@ -4,6 +4,7 @@
 #include "core/UFunction.h"
 #include "data/core/Schema.h"
 #include "sqlengine/Script.h"
+#include "sqlengine/Address.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -230,7 +231,8 @@ void TDM1::UlvexBeforeConnect()
     if (m_tag == 1)
         return;
     const QString banco = m_ctx.fn().Ler_Registro(QString::fromLatin1(kChave), QStringLiteral("Banco"));
-    if (banco.isEmpty() || !QFileInfo(banco).isFile()) {
+    // A server address is no file: the connection tells whether it is there.
+    if (banco.isEmpty() || (!sql::isServerAddress(banco) && !QFileInfo(banco).isFile())) {
         m_ctx.fn().Mensagem(QStringLiteral("Este Banco não existe ou não está disponível."));
         return;
     }

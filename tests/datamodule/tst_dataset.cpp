@@ -2,6 +2,7 @@
 // engine layer by the table's key, and reading large results in pages.
 
 #include "tests/support/OfficeFixture.h"
+#include "tests/support/TestBackend.h"
 
 #include "data/module/Dataset.h"
 
@@ -361,8 +362,9 @@ private slots:
         QCOMPARE(ds.value(QStringLiteral("Código")).toInt(), 4);
         // The stock tool sees the values as the program stored them.
         QCOMPARE(m_office->sqlite3(QStringLiteral(
-                     "SELECT Nome, Valor, Data, Ativo FROM Teste WHERE \"Código\" = 4")),
-                 QStringLiteral("D'Ávila|42|2006-03-05|0"));
+                     "SELECT \"Nome\", \"Valor\", \"Data\", \"Ativo\" FROM \"Teste\" WHERE \"Código\" = 4")),
+                 test::onServer() ? QStringLiteral("D'Ávila|42|2006-03-05 00:00:00|f")
+                                  : QStringLiteral("D'Ávila|42|2006-03-05|0"));
     }
 
     void failedPostStaysPending()
@@ -445,7 +447,9 @@ private slots:
         ds.setText(QStringLiteral("Nota"), QStringLiteral("primeira"));
         sql::Status st = ds.post();
         QVERIFY2(st, qPrintable(st.message()));
-        QCOMPARE(m_office->sqlite3(QStringLiteral("SELECT group_concat(Nota, ',') FROM \"Sem Chave\" ORDER BY \"Data Ofício\"")),
+        QCOMPARE(m_office->sqlite3(test::onServer()
+                                       ? QStringLiteral("SELECT string_agg(\"Nota\", ',' ORDER BY \"Data Ofício\") FROM \"Sem Chave\"")
+                                       : QStringLiteral("SELECT group_concat(Nota, ',') FROM \"Sem Chave\" ORDER BY \"Data Ofício\"")),
                  QStringLiteral("primeira,b"));
         QVERIFY(ds.next());
         QVERIFY(ds.remove());

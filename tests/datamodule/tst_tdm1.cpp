@@ -3,6 +3,7 @@
 // and two workstations creating cases at the same moment.
 
 #include "tests/support/OfficeFixture.h"
+#include "tests/support/TestBackend.h"
 
 #include "core/Config.h"
 #include "core/SettingsStore.h"
@@ -343,7 +344,7 @@ private slots:
         QVERIFY(dm().Insere_Registro(QStringLiteral("Municípios"), campos, valores));
         QCOMPARE(m_office->scalar(QStringLiteral("SELECT Count(*) FROM [Municípios]")).toInt(), antes + 1);
         QCOMPARE(m_office->sqlite3(QStringLiteral(
-                     "SELECT \"Município\" || '|' || \"Regional DPF\" FROM \"Municípios\" ORDER BY CodCid DESC LIMIT 1")),
+                     "SELECT \"Município\" || '|' || \"Regional DPF\" FROM \"Municípios\" ORDER BY \"CodCid\" DESC LIMIT 1")),
                  QStringLiteral("Santa Bárbara d'Oeste|x'); DELETE FROM [Municípios]; --"));
         QCOMPARE(statementOf(lastLog()),
                  QStringLiteral("INSERT INTO [Municípios](Município,Regional,[Regional DPF],Localidade) VALUES "
@@ -535,9 +536,12 @@ private slots:
                              "'SEM IDENTIFICAÇÃO', '1', 'Denúncia de D''Ávila', '0', '1')");
         QCOMPARE(statementOf(lastLog()), expected);
         QCOMPARE(m_office->sqlite3(QStringLiteral(
-                     "SELECT Pasta, \"Data de Abertura\", Emissora, \"Freq/Canal\", Tipo, \"Ação Judicial\", Deslacre, "
-                     "\"Histórico\", Situacao, \"Critérios\" FROM \"Cadastro de Clandestinas\" ORDER BY Contador DESC LIMIT 1")),
-                 pasta + QStringLiteral("|2006-03-05|RADIO LIBERDADE FM DO VAL|104,5|C|1|0|Denúncia de D'Ávila|0|2"));
+                     "SELECT \"Pasta\", \"Data de Abertura\", \"Emissora\", \"Freq/Canal\", \"Tipo\", \"Ação Judicial\", "
+                     "\"Deslacre\", \"Histórico\", \"Situacao\", \"Critérios\" FROM \"Cadastro de Clandestinas\" "
+                     "ORDER BY \"Contador\" DESC LIMIT 1")),
+                 pasta
+                     + (test::onServer() ? QStringLiteral("|2006-03-05 00:00:00|RADIO LIBERDADE FM DO VAL|104,5|C|t|f|Denúncia de D'Ávila|0|2")
+                                         : QStringLiteral("|2006-03-05|RADIO LIBERDADE FM DO VAL|104,5|C|1|0|Denúncia de D'Ávila|0|2")));
     }
 
     void insereClandestinaMinimal()
@@ -606,7 +610,7 @@ private slots:
 
     void twoWorkstationsCreateCasesAtOnce()
     {
-        const int porProcesso = 25;
+        const int porProcesso = 500;
         const int antes = m_office->scalar(QStringLiteral("SELECT Count(*) FROM [Cadastro de Clandestinas]")).toInt();
         QProcess a;
         QProcess b;
@@ -628,12 +632,13 @@ private slots:
         QCOMPARE(pastas.size(), rs.rowCount());
         // The stock tool agrees: every folder number once.
         QCOMPARE(m_office->sqlite3(QStringLiteral(
-                     "SELECT count(*) FROM (SELECT Pasta FROM \"Cadastro de Clandestinas\" GROUP BY Pasta HAVING count(*) > 1)")),
+                     "SELECT count(*) FROM (SELECT \"Pasta\" FROM \"Cadastro de Clandestinas\" GROUP BY \"Pasta\" "
+                     "HAVING count(*) > 1) AS repetidas")),
                  QStringLiteral("0"));
         // This year's numbers run without a gap.
         const int desteAno = m_office->sqlite3(QStringLiteral(
-            "SELECT count(*) FROM \"Cadastro de Clandestinas\" WHERE Pasta LIKE '%/") + ano() + QStringLiteral("'")).toInt();
-        QVERIFY(m_office->sqlite3(QStringLiteral("SELECT count(*) FROM \"Cadastro de Clandestinas\" WHERE Pasta = '")
+            "SELECT count(*) FROM \"Cadastro de Clandestinas\" WHERE substr(\"Pasta\", length(\"Pasta\") - 4) = '/") + ano() + QStringLiteral("'")).toInt();
+        QVERIFY(m_office->sqlite3(QStringLiteral("SELECT count(*) FROM \"Cadastro de Clandestinas\" WHERE \"Pasta\" = '")
                                   + QString::number(desteAno) + QLatin1Char('/') + ano() + QStringLiteral("'"))
                 == QStringLiteral("1"));
     }

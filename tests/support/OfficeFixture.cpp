@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/UFunction.h"
 #include "data/core/Office.h"
+#include "tests/support/TestBackend.h"
 
 #include <QFile>
 #include <QProcess>
@@ -31,14 +32,15 @@ OfficeFixture::OfficeFixture(int cases, bool connect)
         m_error = QStringLiteral("no temporary folder");
         return;
     }
-    m_main = m_dir.filePath(QStringLiteral("ulvex.db"));
+    m_main = databaseLocation(m_dir.path(), QStringLiteral("ulvex.db"));
+    m_users = databaseLocation(m_dir.path(), QStringLiteral("users.db"));
     m_settings = m_dir.filePath(QStringLiteral("ulvex.reg"));
     m_store = std::make_unique<SettingsStore>(m_settings);
     OfficeOptions options;
     options.demo = cases > 0;
     options.demoOptions.cases = cases;
     options.demoOptions.childrenPerCase = 2;
-    const sql::Status st = initOffice(*m_store, m_main, m_dir.filePath(QStringLiteral("users.db")), options);
+    const sql::Status st = initOffice(*m_store, m_main, m_users, options);
     if (!st) {
         m_error = st.message();
         return;
@@ -104,11 +106,10 @@ void OfficeFixture::clearLog() const
 
 QString OfficeFixture::sqlite3(const QString& statement) const
 {
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {m_main, statement});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    const auto result = stockTool(m_main, statement);
+    if (!result)
         return QString();
-    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QString out = *result;
     if (out.endsWith(QLatin1Char('\n')))
         out.chop(1);
     return out;

@@ -29,7 +29,10 @@ public:
     const QString& error() const { return m_error; }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // The main and users databases: files in the folder, or server databases
+    // when the suite runs on the server (tests/support/TestBackend.h).
     const QString& mainPath() const { return m_main; }
+    const QString& usersPath() const { return m_users; }
     const QString& settingsPath() const { return m_settings; }
     QString logPath() const;
     // Lines of the SQL log file (line ends removed).
@@ -43,7 +46,8 @@ public:
     // data module is not connected.
     sql::Database& db();
 
-    // Runs a statement with the stock sqlite3 tool; its output, or a null string on failure.
+    // Runs a statement with the backend's own tool (sqlite3 or psql); its
+    // output, or a null string on failure.
     QString sqlite3(const QString& statement) const;
     // One value read through the layer.
     QVariant scalar(const QString& statement);
@@ -51,6 +55,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_main;
+    QString m_users;
     QString m_settings;
     std::unique_ptr<SettingsStore> m_store;
     ScriptedDialogService m_dialogs;

@@ -50,7 +50,12 @@ struct ServerDatabases {
         args << QStringLiteral("-c") << QStringLiteral("SET client_min_messages = warning");
         for (const QString& n : names)
             args << QStringLiteral("-c") << QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(n);
-        QProcess::startDetached(QStringLiteral("psql"), args);
+        QProcess drop;
+        drop.setProgram(QStringLiteral("psql"));
+        drop.setArguments(args);
+        drop.setStandardOutputFile(QProcess::nullDevice());
+        drop.setStandardErrorFile(QProcess::nullDevice());
+        drop.startDetached();
     }
     static QString baseAddress() { return qEnvironmentVariable("ULVEX_TEST_SERVER"); }
 };
