@@ -3,6 +3,7 @@
 #include "sqlengine/Address.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace ulvex {
 
@@ -92,8 +93,9 @@ sql::Status TUCADOConn::ExecuteStatement(const QString& statement)
     if (!m_db)
         return notConnected();
     const sql::Status s = m_db->execute(statement);
-    // The engine's own text (the detail) tells a read-only file.
-    if (!s && s.detail().contains(QLatin1String("readonly"), Qt::CaseInsensitive))
+    // The engine's own text (the detail) tells a read-only database.
+    if (!s && s.detail().contains(QRegularExpression(QStringLiteral("read-?only"),
+                                                     QRegularExpression::CaseInsensitiveOption)))
         return sql::Status::error(
             QStringLiteral("A base de usuários \"%1\" não pode ser alterada (somente leitura): %2")
                 .arg(m_path, s.message()),

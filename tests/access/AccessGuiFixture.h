@@ -37,7 +37,7 @@ struct AccessFixture {
         dialogs.clear();
         terminated = 0;
         dir = std::make_unique<QTemporaryDir>();
-        users = dir->filePath(QStringLiteral("usuarios.db"));
+        users = ulvex::testutil::usersLocation(dir->path(), QStringLiteral("usuarios.db"));
         if (!createEmptyDatabase(users))
             return false;
         store = std::make_unique<SettingsStore>(dir->filePath(QStringLiteral("ulvex.reg")));

@@ -72,7 +72,7 @@ void TestAccessShell::init()
 {
     qputenv("USER", "fiscal");
     m_dir = std::make_unique<QTemporaryDir>();
-    const QString users = m_dir->filePath("usuarios.db");
+    const QString users = ulvex::testutil::usersLocation(m_dir->path(), QStringLiteral("usuarios.db"));
     QVERIFY(createEmptyDatabase(users));
     m_store = std::make_unique<SettingsStore>(m_dir->filePath("ulvex.reg"));
     QVERIFY(m_store->layDownDefaults());

@@ -113,7 +113,7 @@ private:
 void TestUserControl::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_users = m_dir->filePath("usuarios.db");
+    m_users = ulvex::testutil::usersLocation(m_dir->path(), QStringLiteral("usuarios.db"));
     QVERIFY(createEmptyDatabase(m_users));
     m_store = std::make_unique<SettingsStore>(m_dir->filePath("ulvex.reg"));
     QVERIFY(m_store->writeInt(QString::fromLatin1(kChave), "EncryptKey", 4321));
@@ -352,7 +352,10 @@ void TestUserControl::badSealKeyKeepsDatabaseClosed()
     QCOMPARE(m_dialogs.interactions().first().title, QStringLiteral("Error"));
     QVERIFY(m_dialogs.interactions().first().text.contains("EncryptKey"));
     if (haveSqlite3())
-        QCOMPARE(sqlite3(m_users, "select count(*) from sqlite_master"), QStringLiteral("0"));
+        QCOMPARE(sqlite3(m_users, ulvex::test::onServer()
+                                      ? "select count(*) from pg_tables where schemaname = current_schema()"
+                                      : "select count(*) from sqlite_master"),
+                 QStringLiteral("0"));
 }
 
 void TestUserControl::pollerStartsLoginWhenConnected()

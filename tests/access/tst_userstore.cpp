@@ -66,7 +66,7 @@ void TestUserStore::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_path = m_dir->filePath(QStringLiteral("usuarios.db"));
+    m_path = ulvex::testutil::usersLocation(m_dir->path(), QStringLiteral("usuarios.db"));
     QVERIFY(createEmptyDatabase(m_path));
     m_conn = std::make_unique<TUCADOConn>(m_path);
     QVERIFY(m_conn->connect().ok());
@@ -97,14 +97,18 @@ void TestUserStore::firstStartCreatesTablesAdminAndRights()
         QCOMPARE(sqlite3(m_path, "select UCPassword from UCTabUsers"), SealText("tesgo7351", kKey));
         QCOMPARE(sqlite3(m_path, "select UCKey from UCTabUsers"),
                  SealText("1Admintesgo7351", kKey));
-        QCOMPARE(sqlite3(m_path, "select group_concat(UCCompName, ',') from (select UCCompName "
-                                 "from UCTabRights order by rowid)"),
+        // The rows in the order they were written.
+        const bool server = ulvex::test::onServer();
+        QCOMPARE(sqlite3(m_path, server ? "select string_agg(UCCompName, ',' order by ctid) from UCTabRights"
+                                        : "select group_concat(UCCompName, ',') from (select UCCompName "
+                                          "from UCTabRights order by rowid)"),
                  QStringLiteral("ControledeUsurios1,Segurana1,PerfildeUsurios1,Segurana1,"
                                 "rocarSenha1,Segurana1,LogDoSistema1,Segurana1"));
         QCOMPARE(sqlite3(m_path, "select count(*) from UCTabRights where UCIdUser = 1 and UCModule "
                                  "= 'ADOBasic'"),
                  QStringLiteral("8"));
-        QCOMPARE(sqlite3(m_path, "select UCKey from UCTabRights where rowid = 1"),
+        QCOMPARE(sqlite3(m_path, server ? "select UCKey from UCTabRights order by ctid limit 1"
+                                        : "select UCKey from UCTabRights where rowid = 1"),
                  SealText("1ControledeUsurios1", kKey));
         QCOMPARE(sqlite3(m_path, "select count(*) from UCTabRightsEX"), QStringLiteral("0"));
     }
@@ -507,7 +511,7 @@ void TestUserStore::readOnlyDatabase()
     const sql::Status s = store.prepare();
     QVERIFY(!s.ok());
     QVERIFY2(s.message().contains("somente leitura"), qPrintable(s.message()));
-    QVERIFY(s.message().contains("usuarios.db"));
+    QVERIFY(s.message().contains(ulvex::test::onServer() ? m_path : QStringLiteral("usuarios.db")));
     TUserDef u;
     bool found = true;
     QVERIFY(!store.checkCredentials("Admin", "tesgo7351", &u, &found).ok());
