@@ -5,6 +5,7 @@
 #include "access/core/AccessSetup.h"
 #include "core/SettingsStore.h"
 #include "data/core/Office.h"
+#include "sqlengine/Address.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -97,13 +98,19 @@ int runInit(Context& ctx, const QStringList& args)
         if (lastPercent >= 0 && lastPercent < 100)
             ctx.err() << "\n";
         ctx.err() << status.message() << "\n";
-        if (!options.force && (QFileInfo::exists(mainPath) || QFileInfo::exists(usersPath)))
+        if (!options.force && (status.message().contains(QStringLiteral("já tem tabelas"))
+                               || (!sql::isServerAddress(mainPath) && QFileInfo::exists(mainPath))
+                               || (!sql::isServerAddress(usersPath) && QFileInfo::exists(usersPath))))
             ctx.err() << "Use --force para substituí-lo.\n";
         return Failed;
     }
 
-    ctx.out() << QStringLiteral("Banco principal: %1\n").arg(QDir::toNativeSeparators(QFileInfo(mainPath).absoluteFilePath()))
-              << QStringLiteral("Banco de usuários: %1\n").arg(QDir::toNativeSeparators(QFileInfo(usersPath).absoluteFilePath()))
+    // A file by its absolute name; a server address as given.
+    auto shown = [](const QString& path) {
+        return sql::isServerAddress(path) ? path.trimmed() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    };
+    ctx.out() << QStringLiteral("Banco principal: %1\n").arg(shown(mainPath))
+              << QStringLiteral("Banco de usuários: %1\n").arg(shown(usersPath))
               << QStringLiteral("Configurações: %1\n").arg(QDir::toNativeSeparators(ctx.store().path()));
     if (options.demo) {
         ctx.out() << QStringLiteral("Pastas: %1; registros das pastas: %2; entidades fiscalizadas: %3; denúncias: %4; "
@@ -126,11 +133,13 @@ int runInit(Context& ctx, const QStringList& args)
 void addInitCommands(CommandTable& table)
 {
     table.append({QStringLiteral("init"),
-                  QStringLiteral("[--main ARQUIVO] [--users ARQUIVO] [--demo] [--cases N] "
+                  QStringLiteral("[--main ARQUIVO|ENDEREÇO] [--users ARQUIVO|ENDEREÇO] [--demo] [--cases N] "
                                  "[--children-per-case K] [--seed S] [--force]"),
                   QStringLiteral("Cria o banco principal e o banco de usuários e os grava nas configurações."),
-                  QStringLiteral("  --main ARQUIVO             banco principal (padrão: %1)\n"
-                                 "  --users ARQUIVO            banco de usuários (padrão: %2)\n"
+                  QStringLiteral("  --main ARQUIVO|ENDEREÇO    banco principal (padrão: %1)\n"
+                                 "  --users ARQUIVO|ENDEREÇO   banco de usuários (padrão: %2)\n"
+                                 "  ENDEREÇO                   postgresql://USUÁRIO@SERVIDOR:PORTA/BANCO (senha em "
+                                 "~/.pgpass ou PGPASSWORD; o banco é criado se faltar)\n"
                                  "  --demo                     inclui o escritório de demonstração\n"
                                  "  --cases N                  pastas da demonstração (padrão 400; implica --demo)\n"
                                  "  --children-per-case K      registros por pasta, em média (padrão 3)\n"

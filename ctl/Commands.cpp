@@ -68,6 +68,7 @@ CommandTable buildCommands()
     addLabelCommands(table);
     addImportCommands(table);
     addExportCommands(table);
+    addCopyDbCommands(table);
     addHelpCommands(table);
     return table;
 }

@@ -99,5 +99,6 @@ void addReportCommands(CommandTable& table);
 void addLabelCommands(CommandTable& table);
 void addImportCommands(CommandTable& table);
 void addExportCommands(CommandTable& table);
+void addCopyDbCommands(CommandTable& table);
 
 } // namespace ulvex::ctl

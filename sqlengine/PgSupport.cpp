@@ -128,6 +128,21 @@ QStringList supportStatements()
         "EXECUTE format('SELECT last_value, is_called FROM %s', seq) INTO cur, called; "
         "IF (called AND cur >= top) OR (NOT called AND cur > top) THEN RETURN; END IF; "
         "PERFORM setval(seq, top); END $$");
+    // The number the auto-number of a table gives next.
+    s << QStringLiteral(
+        "CREATE OR REPLACE FUNCTION ulvex_sequence_next(tab text, col text) RETURNS bigint LANGUAGE plpgsql AS $$ "
+        "DECLARE seq text := pg_get_serial_sequence(tab, col); cur bigint; called boolean; "
+        "BEGIN IF seq IS NULL THEN RETURN 0; END IF; "
+        "EXECUTE format('SELECT last_value, is_called FROM %s', seq) INTO cur, called; "
+        "RETURN CASE WHEN called THEN cur + 1 ELSE cur END; END $$");
+    // The sequence past a number given.
+    s << QStringLiteral(
+        "CREATE OR REPLACE FUNCTION ulvex_sequence_past(tab text, col text, top bigint) RETURNS void LANGUAGE plpgsql AS $$ "
+        "DECLARE seq text := pg_get_serial_sequence(tab, col); cur bigint; called boolean; "
+        "BEGIN IF seq IS NULL OR top IS NULL THEN RETURN; END IF; "
+        "EXECUTE format('SELECT last_value, is_called FROM %s', seq) INTO cur, called; "
+        "IF (called AND cur >= top) OR (NOT called AND cur > top) THEN RETURN; END IF; "
+        "PERFORM setval(seq, top); END $$");
     s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_support_version() RETURNS integer LANGUAGE sql "
                         "IMMUTABLE AS $$ SELECT %1 $$")
              .arg(supportVersion());

@@ -87,6 +87,11 @@ QString databaseLocation(const QString& dir, const QString& name)
 {
     if (!onServer())
         return dir + QLatin1Char('/') + name;
+    return serverLocation(dir, name);
+}
+
+QString serverLocation(const QString& dir, const QString& name)
+{
     ServerDatabases& d = serverDatabases();
     const QString key = dir + QLatin1Char('/') + name;
     const auto it = d.byKey.constFind(key);

@@ -21,6 +21,10 @@ bool onServer();
 // server database for the same `dir` and `name` (created on first open).
 QString databaseLocation(const QString& dir, const QString& name);
 
+// A database of its own on the test server, whichever backend the suite runs
+// on (for tests that move data between the two).
+QString serverLocation(const QString& dir, const QString& name);
+
 // Runs statements with the backend's own tool (sqlite3, or psql) on a
 // database; its output with fields separated by '|' and one row a line, or
 // nullopt when the tool failed (`error` then has its message).
