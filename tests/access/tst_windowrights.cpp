@@ -112,7 +112,7 @@ void TestWindowRights::init()
 {
     m_office = std::make_unique<OfficeFixture>();
     QVERIFY2(m_office->ok(), qPrintable(m_office->error()));
-    const QString users = m_office->path("usuarios.db");
+    const QString users = ulvex::testutil::usersLocation(m_office->path(QString()), QStringLiteral("usuarios.db"));
     QVERIFY(createEmptyDatabase(users));
     m_office->ctx().config().CUser = users;
     m_core = std::make_unique<TUserControl>(m_office->ctx());
