@@ -297,13 +297,41 @@ struct Connection {
             lengths[size_t(i)] = int(b.size());
         }
         const QByteArray text = sql.toUtf8();
-        const bool guard = inTransaction();
-        if (guard)
-            Result(PQexec(conn, "SAVEPOINT ulvex_statement"));
-        Result r(PQexecParams(conn, text.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0));
-        if (guard)
-            Result(PQexec(conn, r.ok() ? "RELEASE SAVEPOINT ulvex_statement" : "ROLLBACK TO SAVEPOINT ulvex_statement"));
-        return r;
+        if (!inTransaction())
+            return Result(PQexecParams(conn, text.constData(), n, nullptr, values.data(), lengths.data(),
+                                       formats.data(), 0));
+        // The savepoint, the statement and the release travel together; a
+        // failed statement skips the release and is undone to the savepoint.
+        if (!PQenterPipelineMode(conn))
+            return Result(nullptr);
+        PQsendQueryParams(conn, "SAVEPOINT ulvex_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQsendQueryParams(conn, text.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0);
+        PQsendQueryParams(conn, "RELEASE SAVEPOINT ulvex_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQpipelineSync(conn);
+        Result statement;
+        bool released = false;
+        for (int query = 0; query < 3; ++query) {
+            while (PGresult* part = PQgetResult(conn)) {
+                if (query == 1 && !statement.r)
+                    statement = Result(part);
+                else {
+                    if (query == 2 && PQresultStatus(part) == PGRES_COMMAND_OK)
+                        released = true;
+                    PQclear(part);
+                }
+            }
+        }
+        // Up to the pipeline's end.
+        while (PGresult* part = PQgetResult(conn)) {
+            const bool sync = PQresultStatus(part) == PGRES_PIPELINE_SYNC;
+            PQclear(part);
+            if (sync)
+                break;
+        }
+        PQexitPipelineMode(conn);
+        if (!released)
+            Result(PQexec(conn, "ROLLBACK TO SAVEPOINT ulvex_statement; RELEASE SAVEPOINT ulvex_statement"));
+        return statement;
     }
 };
 
