@@ -217,7 +217,8 @@ private slots:
         // The engine's own text goes to the log only; the user reads the message.
         QTest::newRow("failure is always logged, with the engine's text")
             << "UPDATE [Tabela Nenhuma] SET a = 1" << false << false << false
-            << "Erro!   UPDATE [Tabela Nenhuma] SET a = 1   -- no such table: Tabela Nenhuma";
+            << (test::onServer() ? "Erro!   UPDATE [Tabela Nenhuma] SET a = 1   -- relation \"Tabela Nenhuma\" does not exist"
+                                 : "Erro!   UPDATE [Tabela Nenhuma] SET a = 1   -- no such table: Tabela Nenhuma");
     }
     void executaSql()
     {
