@@ -74,6 +74,16 @@ struct Connection {
     QHash<QString, const ColumnInfo*> columns;   // "table\x1fcolumn" -> column
     QHash<Oid, QString> tableNames;              // table OID -> name
     QHash<quint64, QString> columnNames;         // (OID << 16 | attnum) -> column name
+    QHash<QString, QByteArray> statements;       // kept statements: text -> name
+    quint64 statementCount = 0;
+    static constexpr int kPreparedLimit = 256;
+
+    void forgetStatements()
+    {
+        if (!statements.isEmpty())
+            Result(PQexec(conn, "DEALLOCATE ALL"));
+        statements.clear();
+    }
 
     ~Connection()
     {
@@ -256,7 +266,9 @@ struct Connection {
 
     // Runs a translated statement with its values. Inside a transaction a
     // failing statement undoes only itself, as on the embedded engine.
-    Result exec(const QString& sql, const QVariantList& binds)
+    // `prepared`: the statement repeats (the program's own statements do):
+    // the server keeps it parsed, by a name of this connection.
+    Result exec(const QString& sql, const QVariantList& binds, bool prepared = false)
     {
         if (PQstatus(conn) == CONNECTION_BAD && !inTransaction())
             PQreset(conn);
@@ -297,15 +309,47 @@ struct Connection {
             lengths[size_t(i)] = int(b.size());
         }
         const QByteArray text = sql.toUtf8();
-        if (!inTransaction())
-            return Result(PQexecParams(conn, text.constData(), n, nullptr, values.data(), lengths.data(),
-                                       formats.data(), 0));
+        QByteArray name;
+        if (prepared) {
+            name = statements.value(sql);
+            // A statement is kept only outside a transaction: one that does
+            // not parse would end the transaction.
+            if (name.isEmpty() && !inTransaction()) {
+                if (statements.size() >= kPreparedLimit) {
+                    Result(PQexec(conn, "DEALLOCATE ALL"));
+                    statements.clear();
+                }
+                name = "ulvex_" + QByteArray::number(++statementCount);
+                Result made(PQprepare(conn, name.constData(), text.constData(), n, nullptr));
+                if (!made.ok())
+                    return made;
+                statements.insert(sql, name);
+            }
+        }
+        auto send = [&] {
+            return name.isEmpty() ? PQsendQueryParams(conn, text.constData(), n, nullptr, values.data(), lengths.data(),
+                                                      formats.data(), 0)
+                                  : PQsendQueryPrepared(conn, name.constData(), n, values.data(), lengths.data(),
+                                                        formats.data(), 0);
+        };
+        if (!inTransaction()) {
+            if (name.isEmpty())
+                return Result(PQexecParams(conn, text.constData(), n, nullptr, values.data(), lengths.data(),
+                                           formats.data(), 0));
+            Result r(PQexecPrepared(conn, name.constData(), n, values.data(), lengths.data(), formats.data(), 0));
+            // A table changed under a kept statement: parsed anew once.
+            if (!r.ok() && QByteArray(PQresultErrorField(r.r, PG_DIAG_SQLSTATE)) == "0A000") {
+                forgetStatements();
+                return exec(sql, binds, false);
+            }
+            return r;
+        }
         // The savepoint, the statement and the release travel together; a
         // failed statement skips the release and is undone to the savepoint.
         if (!PQenterPipelineMode(conn))
             return Result(nullptr);
         PQsendQueryParams(conn, "SAVEPOINT ulvex_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
-        PQsendQueryParams(conn, text.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0);
+        send();
         PQsendQueryParams(conn, "RELEASE SAVEPOINT ulvex_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
         PQpipelineSync(conn);
         Result statement;
@@ -334,6 +378,13 @@ struct Connection {
         return statement;
     }
 };
+
+bool isSchemaChange(const QString& sql)
+{
+    const QString head = sql.left(8).trimmed().toUpper();
+    return head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP"))
+        || head.startsWith(QLatin1String("ALTER"));
+}
 
 QVariant readValue(const PGresult* r, int row, int col, FieldType type)
 {
@@ -674,7 +725,10 @@ public:
 
     Status execute(const QString& sql, const QVariantList& binds, ExecResult* result) override
     {
-        Result r = m_conn->exec(sql, binds);
+        const bool schema = isSchemaChange(sql);
+        Result r = m_conn->exec(sql, binds, !schema);
+        if (schema)
+            m_conn->forgetStatements();
         if (!r.ok())
             return m_conn->error(r.r, sql);
         if (result) {
@@ -693,7 +747,10 @@ public:
     {
         out->columns.clear();
         out->rows.clear();
-        Result r = m_conn->exec(sql, binds);
+        const bool schema = isSchemaChange(sql);
+        Result r = m_conn->exec(sql, binds, !schema);
+        if (schema)
+            m_conn->forgetStatements();
         if (!r.ok())
             return m_conn->error(r.r, sql);
         out->columns = describe(*m_conn, r.r, hints);

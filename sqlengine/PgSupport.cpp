@@ -30,7 +30,7 @@ QString literal(const QString& s)
 
 int supportVersion()
 {
-    return 1;
+    return 2;
 }
 
 QStringList supportStatements()
@@ -46,26 +46,28 @@ QStringList supportStatements()
         "AND collnamespace = current_schema()::regnamespace) THEN "
         "CREATE COLLATION ulvex_ci (provider = icu, locale = 'und-u-ks-level2', deterministic = false); "
         "END IF; END $$");
-    // Errors of the layer's own functions, in the user's words.
+    // Errors of the layer's own functions, in the user's words. The functions
+    // that may raise one are STABLE, so that the planner inlines them and never
+    // folds a raise away from the branch that holds it.
     s << QStringLiteral(
-             "CREATE OR REPLACE FUNCTION ulvex_fail(message text) RETURNS text LANGUAGE plpgsql AS $$ "
+             "CREATE OR REPLACE FUNCTION ulvex_fail(message text) RETURNS text LANGUAGE plpgsql STABLE AS $$ "
              "BEGIN RAISE EXCEPTION USING ERRCODE = '%1', MESSAGE = message; END $$")
              .arg(own);
     s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_upper(text) RETURNS text LANGUAGE sql IMMUTABLE "
                         "PARALLEL SAFE AS $$ SELECT upper($1 COLLATE ulvex_ci) $$");
     s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_lower(text) RETURNS text LANGUAGE sql IMMUTABLE "
                         "PARALLEL SAFE AS $$ SELECT lower($1 COLLATE ulvex_ci) $$");
-    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_left(text, bigint) RETURNS text LANGUAGE sql IMMUTABLE "
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_left(text, bigint) RETURNS text LANGUAGE sql STABLE "
                         "AS $$ SELECT CASE WHEN $2 < 0 THEN ulvex_fail('A função Left não aceita comprimento negativo.') "
                         "ELSE left($1, least($2, 2147483647)::int) END $$");
-    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_right(text, bigint) RETURNS text LANGUAGE sql IMMUTABLE "
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_right(text, bigint) RETURNS text LANGUAGE sql STABLE "
                         "AS $$ SELECT CASE WHEN $2 < 0 THEN ulvex_fail('A função Right não aceita comprimento negativo.') "
                         "ELSE right($1, least($2, 2147483647)::int) END $$");
-    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_mid(text, bigint) RETURNS text LANGUAGE sql IMMUTABLE "
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_mid(text, bigint) RETURNS text LANGUAGE sql STABLE "
                         "AS $$ SELECT CASE WHEN $2 < 1 THEN ulvex_fail('A função Mid não aceita início menor que 1.') "
                         "ELSE substr($1, least($2, 2147483647)::int) END $$");
     s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_mid(text, bigint, bigint) RETURNS text LANGUAGE sql "
-                        "IMMUTABLE AS $$ SELECT CASE "
+                        "STABLE AS $$ SELECT CASE "
                         "WHEN $2 < 1 THEN ulvex_fail('A função Mid não aceita início menor que 1.') "
                         "WHEN $3 < 0 THEN ulvex_fail('A função Mid não aceita comprimento negativo.') "
                         "ELSE substr($1, least($2, 2147483647)::int, least($3, 2147483647)::int) END $$");
@@ -84,7 +86,7 @@ QStringList supportStatements()
     // A date moved by a number of days (fractions are parts of a day).
     s << QStringLiteral(
         "CREATE OR REPLACE FUNCTION ulvex_dateadd(timestamp, double precision) RETURNS timestamp "
-        "LANGUAGE plpgsql IMMUTABLE AS $$ DECLARE r timestamp; BEGIN "
+        "LANGUAGE plpgsql STABLE AS $$ DECLARE r timestamp; BEGIN "
         "IF $1 IS NULL OR $2 IS NULL THEN RETURN NULL; END IF; "
         "IF $2 = 'NaN' OR abs($2) > 4e6 THEN PERFORM ulvex_fail('A data resultante está fora do intervalo aceito.'); END IF; "
         "r := $1 + make_interval(secs => round($2 * 86400)); "
@@ -92,21 +94,21 @@ QStringList supportStatements()
         "PERFORM ulvex_fail('A data resultante está fora do intervalo aceito.'); END IF; "
         "RETURN r; END $$");
     s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_datesub(timestamp, double precision) RETURNS timestamp "
-                        "LANGUAGE sql IMMUTABLE AS $$ SELECT ulvex_dateadd($1, -$2) $$");
+                        "LANGUAGE sql STABLE AS $$ SELECT ulvex_dateadd($1, -$2) $$");
     // Days given as text (a parameter): "1,5" is a day and a half.
     s << QStringLiteral(
-        "CREATE OR REPLACE FUNCTION ulvex_days(text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$ "
+        "CREATE OR REPLACE FUNCTION ulvex_days(text) RETURNS double precision LANGUAGE plpgsql STABLE AS $$ "
         "BEGIN IF $1 IS NULL THEN RETURN NULL; END IF; "
         "IF btrim($1) !~ '^[-+]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$' THEN "
         "PERFORM ulvex_fail(format('O valor ''%s'' não é um número de dias.', $1)); END IF; "
         "RETURN replace(btrim($1), ',', '.')::double precision; END $$");
     s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_dateadd(timestamp, text) RETURNS timestamp "
-                        "LANGUAGE sql IMMUTABLE AS $$ SELECT ulvex_dateadd($1, ulvex_days($2)) $$");
+                        "LANGUAGE sql STABLE AS $$ SELECT ulvex_dateadd($1, ulvex_days($2)) $$");
     s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_datesub(timestamp, text) RETURNS timestamp "
-                        "LANGUAGE sql IMMUTABLE AS $$ SELECT ulvex_dateadd($1, -ulvex_days($2)) $$");
+                        "LANGUAGE sql STABLE AS $$ SELECT ulvex_dateadd($1, -ulvex_days($2)) $$");
     // A value for an integer column: whole and within the column's size.
     s << QStringLiteral("CREATE OR REPLACE FUNCTION ulvex_integer(double precision, bigint, bigint, text) RETURNS bigint "
-                        "LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN $1 IS NULL THEN NULL "
+                        "LANGUAGE sql STABLE AS $$ SELECT CASE WHEN $1 IS NULL THEN NULL "
                         "WHEN $1 <> trunc($1) OR $1 < $2 OR $1 > $3 THEN ulvex_fail($4)::bigint "
                         "ELSE $1::bigint END $$");
     // Days from the second date to the first, with fractions for the time of day.
