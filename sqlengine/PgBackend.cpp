@@ -941,7 +941,10 @@ std::unique_ptr<Backend> openPgBackend(const QString& text, const OpenOptions& o
     }
     // Dates travel as ISO text; the clock of Now() and Date() is the workstation's.
     QString setup = QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; "
-                                   "SET client_min_messages = 'warning'; SET lock_timeout = %1; ")
+                                   "SET client_min_messages = 'warning'; SET lock_timeout = %1; "
+                                   // Kept statements are planned for their values each time, as
+                                   // text with the values in it would be.
+                                   "SET plan_cache_mode = 'force_custom_plan'; ")
                         .arg(qMax(0, options.busyTimeoutMs));
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty() && QTimeZone(zone).isValid())

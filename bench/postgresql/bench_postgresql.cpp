@@ -262,7 +262,7 @@ int main(int argc, char** argv)
     };
     const double alone = workers(1);
     const double two = workers(2);
-    std::printf("\ncases created per second (%d each)   one workstation %.0f/s   two at once %.0f/s (%.2f of one)\n",
+    std::printf("\ncases created per second (%d each)   one workstation %.2f/s   two at once %.2f/s (%.2f of one)\n",
                 create, alone, two, two / alone);
     return 0;
 }
