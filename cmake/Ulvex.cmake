@@ -38,8 +38,10 @@ function(ulvex_test)
     add_test(NAME ${U_NAME}_pg COMMAND ${U_NAME})
     set_tests_properties(${U_NAME}_pg PROPERTIES ENVIRONMENT "${env};ULVEX_TEST_BACKEND=postgresql"
                          LABELS postgresql)
+    # A new database on the server costs more than a new file.
     if(U_TIMEOUT)
-      set_tests_properties(${U_NAME}_pg PROPERTIES TIMEOUT ${U_TIMEOUT})
+      math(EXPR pg_timeout "${U_TIMEOUT} * 3")
+      set_tests_properties(${U_NAME}_pg PROPERTIES TIMEOUT ${pg_timeout})
     endif()
   endif()
 endfunction()
