@@ -716,11 +716,19 @@ void TestAdminWindows::logDeletionOfOneUserOrRefused()
     QVERIFY(f.core->store().WriteLog(1, "Do Admin", 0).ok());
     QVERIFY(f.core->store().WriteLog(m_ana, "Da Ana", 0).ok());
     if (refused) {
+        // Deletions refused with the engine's read-only error.
         bool ok = false;
-        sqlite3(f.users,
-                "create trigger Guarda before delete on UCLog begin select raise(abort, "
-                "'attempt to write a readonly database'); end;",
-                &ok);
+        if (ulvex::test::onServer())
+            sqlite3(f.users,
+                    "create function guarda() returns trigger language plpgsql as $$ begin raise exception "
+                    "using errcode = '25006', message = 'cannot execute DELETE in a read-only transaction'; "
+                    "end $$; create trigger guarda before delete on UCLog for each row execute function guarda();",
+                    &ok);
+        else
+            sqlite3(f.users,
+                    "create trigger Guarda before delete on UCLog begin select raise(abort, "
+                    "'attempt to write a readonly database'); end;",
+                    &ok);
         QVERIFY(ok);
     }
     TViewLog w(*f.core);
