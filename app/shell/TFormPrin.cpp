@@ -11,6 +11,7 @@
 #include "app/shell/ShellPictures.h"
 #include "app/shell/TFrm_Config.h"
 #include "app/shell/TFrm_Sobre.h"
+#include "sqlengine/Address.h"
 #include "sqlengine/Database.h"
 #include "widgets/PanelColor.h"
 #include "widgets/PictureBox.h"
@@ -379,7 +380,7 @@ sql::Database* TFormPrin::usersDatabase(QString* error)
         return nullptr;
     }
     m_usersPath = m_ctx.config().CUser.trimmed();
-    if (!QFileInfo::exists(m_usersPath)) {
+    if (!sql::isServerAddress(m_usersPath) && !QFileInfo::exists(m_usersPath)) {
         if (error)
             *error = QStringLiteral("A base de usuários \"%1\" não existe.")
                          .arg(QDir::toNativeSeparators(m_usersPath));
