@@ -67,6 +67,13 @@ struct Result {
     }
 };
 
+bool isSchemaChangeText(const QString& sql)
+{
+    const QString head = sql.left(8).trimmed().toUpper();
+    return head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP"))
+        || head.startsWith(QLatin1String("ALTER"));
+}
+
 struct Connection {
     PGconn* conn = nullptr;
     QString address;
@@ -250,6 +257,32 @@ struct Connection {
         return detail;
     }
 
+    // Has the server parse a statement and keep it (a statement prepared
+    // for many runs): its faults show now. Inside a transaction a savepoint
+    // keeps a failure from ending it; the kept statement outlives it.
+    Status parse(const QString& sql)
+    {
+        if (statements.contains(sql) || isSchemaChangeText(sql))
+            return {};
+        const bool transaction = inTransaction();
+        if (transaction)
+            Result(PQexec(conn, "SAVEPOINT ulvex_parse"));
+        if (statements.size() >= kPreparedLimit)
+            forgetStatements();
+        const QByteArray name = "ulvex_" + QByteArray::number(++statementCount);
+        Result made(PQprepare(conn, name.constData(), sql.toUtf8().constData(), 0, nullptr));
+        if (!made.ok()) {
+            const Status s = error(made.r, sql);
+            if (transaction)
+                Result(PQexec(conn, "ROLLBACK TO SAVEPOINT ulvex_parse; RELEASE SAVEPOINT ulvex_parse"));
+            return s;
+        }
+        if (transaction)
+            Result(PQexec(conn, "RELEASE SAVEPOINT ulvex_parse"));
+        statements.insert(sql, name);
+        return {};
+    }
+
     // Runs a statement without values (set-up, transactions).
     Result run(const char* sql) { return Result(PQexec(conn, sql)); }
     Status runStatus(const char* sql)
@@ -381,9 +414,7 @@ struct Connection {
 
 bool isSchemaChange(const QString& sql)
 {
-    const QString head = sql.left(8).trimmed().toUpper();
-    return head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP"))
-        || head.startsWith(QLatin1String("ALTER"));
+    return isSchemaChangeText(sql);
 }
 
 QVariant readValue(const PGresult* r, int row, int col, FieldType type)
@@ -594,6 +625,40 @@ private:
     qint64 m_count = -1;
 };
 
+// Runs a statement that returns no rows to the caller.
+Status executeOn(Connection& conn, const QString& sql, const QVariantList& binds, ExecResult* result)
+{
+    const bool schema = isSchemaChange(sql);
+    Result r = conn.exec(sql, binds, !schema);
+    if (schema)
+        conn.forgetStatements();
+    if (!r.ok())
+        return conn.error(r.r, sql);
+    if (result) {
+        const QByteArray tag = PQcmdStatus(r.r);
+        const bool write = tag.startsWith("INSERT") || tag.startsWith("UPDATE") || tag.startsWith("DELETE");
+        result->returnsRows = !write && PQresultStatus(r.r) == PGRES_TUPLES_OK;
+        result->rowsAffected = write ? QByteArray(PQcmdTuples(r.r)).toLongLong() : 0;
+        // An insert returns the auto-number it assigned (RETURNING).
+        if (tag.startsWith("INSERT") && PQntuples(r.r) > 0 && PQnfields(r.r) == 1)
+            result->lastInsertId = QByteArray(PQgetvalue(r.r, PQntuples(r.r) - 1, 0)).toLongLong();
+    }
+    return {};
+}
+
+class PgStatement : public BackendStatement {
+public:
+    PgStatement(std::shared_ptr<Connection> conn, QString sql) : m_conn(std::move(conn)), m_sql(std::move(sql)) {}
+    Status execute(const QVariantList& binds, ExecResult* result) override
+    {
+        return executeOn(*m_conn, m_sql, binds, result);
+    }
+
+private:
+    std::shared_ptr<Connection> m_conn;
+    QString m_sql;
+};
+
 // ---------------------------------------------------------------- backend
 
 class PgBackend : public Backend {
@@ -725,22 +790,16 @@ public:
 
     Status execute(const QString& sql, const QVariantList& binds, ExecResult* result) override
     {
-        const bool schema = isSchemaChange(sql);
-        Result r = m_conn->exec(sql, binds, !schema);
-        if (schema)
-            m_conn->forgetStatements();
-        if (!r.ok())
-            return m_conn->error(r.r, sql);
-        if (result) {
-            const QByteArray tag = PQcmdStatus(r.r);
-            const bool write = tag.startsWith("INSERT") || tag.startsWith("UPDATE") || tag.startsWith("DELETE");
-            result->returnsRows = !write && PQresultStatus(r.r) == PGRES_TUPLES_OK;
-            result->rowsAffected = write ? QByteArray(PQcmdTuples(r.r)).toLongLong() : 0;
-            // An insert returns the auto-number it assigned (RETURNING).
-            if (tag.startsWith("INSERT") && PQntuples(r.r) > 0 && PQnfields(r.r) == 1)
-                result->lastInsertId = QByteArray(PQgetvalue(r.r, PQntuples(r.r) - 1, 0)).toLongLong();
-        }
-        return {};
+        return executeOn(*m_conn, sql, binds, result);
+    }
+
+    // The server keeps the statement parsed by its text (Connection::exec).
+    std::unique_ptr<BackendStatement> prepareStatement(const QString& sql, Status* status) override
+    {
+        *status = m_conn->parse(sql);
+        if (!*status)
+            return nullptr;
+        return std::make_unique<PgStatement>(m_conn, sql);
     }
 
     Status query(const QString& sql, const QVariantList& binds, const TypeHints& hints, ResultSet* out) override
