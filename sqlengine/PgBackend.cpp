@@ -311,6 +311,10 @@ struct Connection {
         std::vector<const char*> values(size_t(n), nullptr);
         std::vector<int> lengths(size_t(n), 0);
         std::vector<int> formats(size_t(n), 0);
+        // Fractions travel as double precision: the server would otherwise
+        // take the type of what the value meets (an integer column).
+        std::vector<Oid> types(size_t(n), 0);
+        QString key = sql;
         for (int i = 0; i < n; ++i) {
             const QVariant& v = binds.at(i);
             if (v.isNull())
@@ -323,6 +327,8 @@ struct Connection {
             case QMetaType::Double:
             case QMetaType::Float:
                 b = QByteArray::number(v.toDouble(), 'g', 17);
+                types[size_t(i)] = kFloat8;
+                key += QStringLiteral("\x1f%1").arg(i);
                 break;
             case QMetaType::QDate:
                 b = values::storedDate(v.toDate()).toUtf8();
@@ -344,7 +350,7 @@ struct Connection {
         const QByteArray text = sql.toUtf8();
         QByteArray name;
         if (prepared) {
-            name = statements.value(sql);
+            name = statements.value(key);
             // A statement is kept only outside a transaction: one that does
             // not parse would end the transaction.
             if (name.isEmpty() && !inTransaction()) {
@@ -353,21 +359,21 @@ struct Connection {
                     statements.clear();
                 }
                 name = "ulvex_" + QByteArray::number(++statementCount);
-                Result made(PQprepare(conn, name.constData(), text.constData(), n, nullptr));
+                Result made(PQprepare(conn, name.constData(), text.constData(), n, types.data()));
                 if (!made.ok())
                     return made;
-                statements.insert(sql, name);
+                statements.insert(key, name);
             }
         }
         auto send = [&] {
-            return name.isEmpty() ? PQsendQueryParams(conn, text.constData(), n, nullptr, values.data(), lengths.data(),
+            return name.isEmpty() ? PQsendQueryParams(conn, text.constData(), n, types.data(), values.data(), lengths.data(),
                                                       formats.data(), 0)
                                   : PQsendQueryPrepared(conn, name.constData(), n, values.data(), lengths.data(),
                                                         formats.data(), 0);
         };
         if (!inTransaction()) {
             if (name.isEmpty())
-                return Result(PQexecParams(conn, text.constData(), n, nullptr, values.data(), lengths.data(),
+                return Result(PQexecParams(conn, text.constData(), n, types.data(), values.data(), lengths.data(),
                                            formats.data(), 0));
             Result r(PQexecPrepared(conn, name.constData(), n, values.data(), lengths.data(), formats.data(), 0));
             // A table changed under a kept statement: parsed anew once.
