@@ -125,10 +125,13 @@ int runRestore(Context& ctx, const QStringList& args)
         ctx.err() << s.message() << "\n";
         return Failed;
     }
+    // A file as its absolute name; a server address as given.
+    auto where = [](const QString& db) {
+        return db.contains(QLatin1String("://")) ? db.trimmed() : QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath());
+    };
     ctx.out() << QStringLiteral("Escritório restaurado de %1:\n  Banco principal: %2\n  Banco de usuários: %3\n")
-                     .arg(QDir::toNativeSeparators(folder),
-                          QDir::toNativeSeparators(QFileInfo(parser.value(QStringLiteral("main"))).absoluteFilePath()),
-                          QDir::toNativeSeparators(QFileInfo(parser.value(QStringLiteral("users"))).absoluteFilePath()));
+                     .arg(QDir::toNativeSeparators(folder), where(parser.value(QStringLiteral("main"))),
+                          where(parser.value(QStringLiteral("users"))));
     return Ok;
 }
 
@@ -141,11 +144,13 @@ void addBackupCommands(CommandTable& table)
                   QStringLiteral("  --to PASTA      pasta das cópias (padrão: BackupPasta, ou \"backups\" ao lado do banco)\n"
                                  "  --keep N        mantém só as N cópias mais novas (depois de verificar a nova)\n"
                                  "  --list          mostra as cópias com data, tamanho e estado\n"
-                                 "  --main, --users os bancos copiados (padrão: Banco e CUser)"),
+                                 "  --main, --users os bancos copiados (padrão: Banco e CUser); num servidor\n"
+                                 "                  PostgreSQL, cada um vira um arquivo do pg_dump (formato custom)"),
                   runBackup});
     table.append({QStringLiteral("restore"), QStringLiteral("COPIA --main ARQUIVO --users ARQUIVO [--force]"),
                   QStringLiteral("Monta um escritório a partir de uma cópia de segurança verificada."),
-                  QStringLiteral("  --force   substitui um escritório existente (os dois arquivos juntos)"),
+                  QStringLiteral("  --force   substitui um escritório existente (os dois bancos juntos)\n"
+                                 "A cópia de um servidor volta a endereços postgresql:// (pg_restore)."),
                   runRestore});
 }
 

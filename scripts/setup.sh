@@ -10,8 +10,9 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libsqlite3-dev fonts-dejavu-core fonts-liberation libxlsxwriter-dev
-  # The client library of the PostgreSQL backend.
-  libpq-dev
+  # The client library of the PostgreSQL backend, and pg_dump/pg_restore for
+  # the backups of an office on a server.
+  libpq-dev postgresql-client
   # Spreadsheet readers, and the Access reader of the database import.
   libfreexl-dev libzip-dev mdbtools-dev
   # Arial's metrics, for the reports.
@@ -20,8 +21,8 @@ packages=(
 if [ "$mode" = test ]; then
   # Independent tools the tests check against.
   packages+=(sqlite3 poppler-utils zbar-tools unrtf mdbtools)
-  # The throw-away PostgreSQL server of the tests, and its psql.
-  packages+=(postgresql postgresql-client)
+  # The throw-away PostgreSQL server of the tests (psql comes with the client).
+  packages+=(postgresql)
 fi
 
 missing=()

@@ -4,11 +4,15 @@
 
 #include "sqlengine/Address.h"
 #include "sqlengine/Backend.h"
+#include "sqlengine/PgConnection.h"
 #include "sqlengine/PgSupport.h"
 #include "sqlengine/Translator.h"
 #include "sqlengine/Values.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
@@ -871,9 +875,101 @@ public:
 
     bool inTransaction() const override { return m_conn->inTransaction(); }
 
+    // A custom-format archive by pg_dump, from a snapshot of this connection
+    // exported to it; `atSnapshot` sees the same snapshot.
+    Status backupTo(const QString& target, const BackupProgress& progress,
+                    const std::function<Status()>& atSnapshot, bool* snapshotHeld) override
+    {
+        *snapshotHeld = false;
+        if (m_conn->inTransaction())
+            return Status::error(QStringLiteral("Já há uma transação em andamento."));
+        if (QFileInfo::exists(target))
+            return Status::error(QStringLiteral("O arquivo %1 já existe.").arg(target));
+        QString why;
+        const auto address = parseServerAddress(m_conn->address, &why);
+        if (!address)
+            return Status::error(why);
+        Status st = m_conn->runStatus("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+        if (!st)
+            return st;
+        auto end = [&](Status s) {
+            m_conn->runStatus("COMMIT");
+            if (!s)
+                QFile::remove(target);
+            return s;
+        };
+        Result snapshot = m_conn->run("SELECT pg_export_snapshot()");
+        if (!snapshot.ok() || PQntuples(snapshot.r) != 1)
+            return end(m_conn->error(snapshot.r));
+        const QString id = QString::fromUtf8(PQgetvalue(snapshot.r, 0, 0));
+        *snapshotHeld = true;
+        if (atSnapshot) {
+            if (st = atSnapshot(); !st)
+                return end(st);
+        }
+        if (progress)
+            progress(0, 1);
+        QProcess dump;
+        QStringList args = pg::toolArguments(*address);
+        args << QStringLiteral("--format=custom") << QStringLiteral("--snapshot=") + id
+             << QStringLiteral("--file=") + target;
+        dump.start(QStringLiteral("pg_dump"), args);
+        if (!dump.waitForStarted(30000))
+            return end(Status::error(QStringLiteral("O programa pg_dump não foi encontrado (pacote postgresql-client).")));
+        dump.waitForFinished(-1);
+        if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
+            const QString text = QString::fromUtf8(dump.readAllStandardError()).simplified();
+            return end(Status::error(QStringLiteral("O pg_dump não conseguiu copiar %1 (%2).").arg(m_conn->address, text),
+                                     {}, text));
+        }
+        if (progress)
+            progress(1, 1);
+        return end({});
+    }
+
 private:
     std::shared_ptr<Connection> m_conn;
 };
+
+// Installs or updates the collation and the layer's functions.
+Status ensureSupport(Connection& c, bool readOnly)
+{
+    auto current = [&] {
+        Result r = c.run("SELECT CASE WHEN to_regprocedure('ulvex_support_version()') IS NULL THEN 0 "
+                         "ELSE 1 END");
+        if (!r.ok() || PQntuples(r.r) != 1 || QByteArray(PQgetvalue(r.r, 0, 0)) != "1")
+            return 0;
+        r = Result(PQexec(c.conn, "SELECT ulvex_support_version()"));
+        return r.ok() && PQntuples(r.r) == 1 ? QByteArray(PQgetvalue(r.r, 0, 0)).toInt() : 0;
+    };
+    if (current() >= pg::supportVersion())
+        return {};
+    if (readOnly)
+        return Status::error(QStringLiteral("O banco de dados %1 ainda não foi preparado para o Ulvex.").arg(c.address));
+    Status st = c.runStatus("BEGIN");
+    if (st)
+        st = c.runStatus(kSupportLock);
+    if (st && current() < pg::supportVersion()) {
+        for (const QString& s : pg::supportStatements()) {
+            st = c.runStatus(s.toUtf8().constData());
+            if (!st)
+                break;
+        }
+    }
+    if (st)
+        st = c.runStatus("COMMIT");
+    if (!st) {
+        c.runStatus("ROLLBACK");
+        return Status::error(QStringLiteral("Não foi possível preparar o banco de dados %1 para o Ulvex: %2")
+                                 .arg(c.address, st.message()),
+                             {}, st.detail());
+    }
+    return {};
+}
+
+} // namespace
+
+namespace pg {
 
 PGconn* connectTo(const ServerAddress& a, int timeoutSeconds)
 {
@@ -934,43 +1030,21 @@ Status createDatabase(const ServerAddress& a, int timeoutSeconds)
     return st;
 }
 
-// Installs or updates the collation and the layer's functions.
-Status ensureSupport(Connection& c, bool readOnly)
+QStringList toolArguments(const ServerAddress& a)
 {
-    auto current = [&] {
-        Result r = c.run("SELECT CASE WHEN to_regprocedure('ulvex_support_version()') IS NULL THEN 0 "
-                         "ELSE 1 END");
-        if (!r.ok() || PQntuples(r.r) != 1 || QByteArray(PQgetvalue(r.r, 0, 0)) != "1")
-            return 0;
-        r = Result(PQexec(c.conn, "SELECT ulvex_support_version()"));
-        return r.ok() && PQntuples(r.r) == 1 ? QByteArray(PQgetvalue(r.r, 0, 0)).toInt() : 0;
-    };
-    if (current() >= pg::supportVersion())
-        return {};
-    if (readOnly)
-        return Status::error(QStringLiteral("O banco de dados %1 ainda não foi preparado para o Ulvex.").arg(c.address));
-    Status st = c.runStatus("BEGIN");
-    if (st)
-        st = c.runStatus(kSupportLock);
-    if (st && current() < pg::supportVersion()) {
-        for (const QString& s : pg::supportStatements()) {
-            st = c.runStatus(s.toUtf8().constData());
-            if (!st)
-                break;
-        }
-    }
-    if (st)
-        st = c.runStatus("COMMIT");
-    if (!st) {
-        c.runStatus("ROLLBACK");
-        return Status::error(QStringLiteral("Não foi possível preparar o banco de dados %1 para o Ulvex: %2")
-                                 .arg(c.address, st.message()),
-                             {}, st.detail());
-    }
-    return {};
+    // Never a password prompt: ~/.pgpass or PGPASSWORD, as for the program.
+    QStringList args = {QStringLiteral("--no-password")};
+    if (!a.host.isEmpty())
+        args << QStringLiteral("--host=") + a.host;
+    if (a.port > 0)
+        args << QStringLiteral("--port=%1").arg(a.port);
+    if (!a.user.isEmpty())
+        args << QStringLiteral("--username=") + a.user;
+    args << QStringLiteral("--dbname=") + a.dbname;
+    return args;
 }
 
-} // namespace
+} // namespace pg
 
 std::unique_ptr<Backend> openPgBackend(const QString& text, const OpenOptions& options, Status* status)
 {
@@ -986,7 +1060,7 @@ std::unique_ptr<Backend> openPgBackend(const QString& text, const OpenOptions& o
     const int timeout = qMax(2, options.busyTimeoutMs / 1000);
     auto conn = std::make_shared<Connection>();
     conn->address = address->toString();
-    conn->conn = connectTo(*address, timeout);
+    conn->conn = pg::connectTo(*address, timeout);
     if (PQstatus(conn->conn) != CONNECTION_OK) {
         const QString msg = conn->connectionMessage();
         const bool missing = msg.contains(QLatin1String("does not exist")) && msg.contains(QLatin1String("database"));
@@ -994,11 +1068,11 @@ std::unique_ptr<Backend> openPgBackend(const QString& text, const OpenOptions& o
             return fail(QStringLiteral("Não foi possível conectar ao servidor de %1: %2").arg(conn->address, msg), msg);
         if (!options.create || options.readOnly)
             return fail(QStringLiteral("O banco de dados %1 não existe.").arg(conn->address), msg);
-        const Status st = createDatabase(*address, timeout);
+        const Status st = pg::createDatabase(*address, timeout);
         if (!st)
             return fail(st.message());
         PQfinish(conn->conn);
-        conn->conn = connectTo(*address, timeout);
+        conn->conn = pg::connectTo(*address, timeout);
         if (PQstatus(conn->conn) != CONNECTION_OK) {
             const QString again = conn->connectionMessage();
             return fail(QStringLiteral("Não foi possível conectar ao servidor de %1: %2").arg(conn->address, again), again);

@@ -3,6 +3,7 @@
 #include "core/SettingsStore.h"
 #include "core/UFunction.h"
 #include "core/Version.h"
+#include "sqlengine/PgArchive.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -120,7 +121,8 @@ Status readManifest(const QString& folder, Manifest* m)
         for (auto it = rows.begin(); it != rows.end(); ++it)
             file.rows.insert(it.key(), qint64(it.value().toDouble(-1)));
         // Only the two known names: a manifest never points outside its folder.
-        if (file.name != QLatin1String(kMainFile) && file.name != QLatin1String(kUsersFile))
+        if (file.name != QLatin1String(kMainFile) && file.name != QLatin1String(kUsersFile)
+            && file.name != QLatin1String(kMainArchive) && file.name != QLatin1String(kUsersArchive))
             return Status::error(QStringLiteral("O manifesto da cópia %1 está danificado.").arg(folder));
         m->files.append(file);
     }
@@ -143,6 +145,26 @@ Status checkDigests(const QString& folder, const Manifest& m)
 }
 
 Status checkCopies(const QString& folder, const Manifest& m);
+
+bool isArchive(const QString& name)
+{
+    return name == QLatin1String(kMainArchive) || name == QLatin1String(kUsersArchive);
+}
+
+// The rows read from a copy against its manifest.
+Status compareRows(const Manifest::File& f, const QHash<QString, qint64>& rows)
+{
+    if (rows == f.rows)
+        return {};
+    for (auto it = f.rows.begin(); it != f.rows.end(); ++it) {
+        if (rows.value(it.key(), -1) != it.value())
+            return Status::error(QStringLiteral("%1: a tabela %2 tem %3 registros e o manifesto diz %4.")
+                                     .arg(f.name, it.key())
+                                     .arg(rows.value(it.key(), -1))
+                                     .arg(it.value()));
+    }
+    return Status::error(QStringLiteral("%1: as tabelas não conferem com o manifesto.").arg(f.name));
+}
 
 QString stamp(const QDateTime& when)
 {
@@ -175,9 +197,7 @@ Status take(const Options& options, QString* folderOut)
     if (options.destination.trimmed().isEmpty())
         return Status::error(QStringLiteral("Nenhuma pasta de cópias de segurança foi indicada."));
     for (const QString& source : {options.main, options.users}) {
-        if (isAddress(source))
-            return Status::error(QStringLiteral("A cópia de segurança de %1 (PostgreSQL) é feita com pg_dump.").arg(source));
-        if (!QFileInfo(source).isFile())
+        if (!isAddress(source) && !QFileInfo(source).isFile())
             return Status::error(QStringLiteral("O banco de dados %1 não existe.").arg(source));
     }
     const QDir destination(options.destination);
@@ -201,18 +221,20 @@ Status take(const Options& options, QString* folderOut)
     Manifest manifest;
     manifest.version = QString::fromLatin1(programVersion());
     manifest.taken = taken;
-    const QList<std::pair<QString, const char*>> sources = {{options.main, kMainFile}, {options.users, kUsersFile}};
+    const QList<std::pair<QString, const char*>> sources = {
+        {options.main, isAddress(options.main) ? kMainArchive : kMainFile},
+        {options.users, isAddress(options.users) ? kUsersArchive : kUsersFile}};
     int index = 0;
     for (const auto& [source, fileName] : sources) {
         Manifest::File file;
         file.name = QString::fromLatin1(fileName);
-        file.source = QFileInfo(source).absoluteFilePath();
+        file.source = isAddress(source) ? source : QFileInfo(source).absoluteFilePath();
         const QString copy = QDir(work).filePath(file.name);
         Status s;
         std::unique_ptr<sql::Database> db = openFile(source, false, &s);
         if (!db)
             return fail(s);
-        const QString stage = QStringLiteral("Copiando %1").arg(QFileInfo(source).fileName());
+        const QString stage = QStringLiteral("Copiando %1").arg(isAddress(source) ? source : QFileInfo(source).fileName());
         bool held = false;
         s = db->backupTo(
             copy,
@@ -276,6 +298,16 @@ Status checkCopies(const QString& folder, const Manifest& m)
     for (const Manifest::File& f : m.files) {
         const QString path = QDir(folder).filePath(f.name);
         Status s;
+        if (isArchive(f.name)) {
+            // An archive reads whole through pg_restore, with the rows of
+            // the manifest.
+            QHash<QString, qint64> rows;
+            if (s = sql::archiveRows(path, &rows); !s)
+                return Status::error(QStringLiteral("%1: %2").arg(f.name, s.message()));
+            if (Status r = compareRows(f, rows); !r)
+                return r;
+            continue;
+        }
         std::unique_ptr<sql::Database> db = openFile(path, true, &s);
         if (!db)
             return s;
@@ -288,16 +320,8 @@ Status checkCopies(const QString& folder, const Manifest& m)
         QHash<QString, qint64> rows;
         if (s = countRows(*db, &rows); !s)
             return s;
-        if (rows != f.rows) {
-            for (auto it = f.rows.begin(); it != f.rows.end(); ++it) {
-                if (rows.value(it.key(), -1) != it.value())
-                    return Status::error(QStringLiteral("%1: a tabela %2 tem %3 registros e o manifesto diz %4.")
-                                             .arg(f.name, it.key())
-                                             .arg(rows.value(it.key(), -1))
-                                             .arg(it.value()));
-            }
-            return Status::error(QStringLiteral("%1: as tabelas não conferem com o manifesto.").arg(f.name));
-        }
+        if (Status r = compareRows(f, rows); !r)
+            return r;
     }
     return {};
 }

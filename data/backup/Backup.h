@@ -24,13 +24,16 @@ namespace backup {
 // File names inside a backup folder.
 inline constexpr const char* kMainFile = "principal.db";
 inline constexpr const char* kUsersFile = "usuarios.db";
+// A database on a server is kept as pg_dump's custom-format archive.
+inline constexpr const char* kMainArchive = "principal.dump";
+inline constexpr const char* kUsersArchive = "usuarios.dump";
 inline constexpr const char* kManifest = "manifesto.json";
 
 struct Manifest {
     QString version;        // the program's version that took it
     QDateTime taken;
     struct File {
-        QString name;       // kMainFile or kUsersFile
+        QString name;       // kMainFile or kUsersFile (kMainArchive, kUsersArchive)
         QString source;     // the database it was copied from
         QString sha256;
         qint64 size = 0;
@@ -43,8 +46,8 @@ struct Manifest {
 using Progress = std::function<void(const QString& stage, double fraction)>;
 
 struct Options {
-    QString main;        // main database file
-    QString users;       // users database file
+    QString main;        // main database: file or server address
+    QString users;       // users database: file or server address
     QString destination; // folder holding the backups
     int keep = 0;        // > 0: keep only the newest `keep` backups
     Progress progress;
@@ -74,9 +77,11 @@ QList<Info> list(const QString& destination);
 // rows against the manifest. `manifest` gets what was read.
 sql::Status verify(const QString& folder, Manifest* manifest = nullptr);
 
-// Restores a backup as the office at `main` and `users`. Refuses to replace
-// existing files unless `force`; a damaged backup is refused before anything
-// is touched; the files are replaced together (old office or new, never a mix).
+// Restores a backup as the office at `main` and `users` (files, or server
+// addresses for a backup of a server office). Refuses to replace existing
+// databases unless `force`; a damaged backup is refused before anything is
+// touched; the files are replaced together (old office or new, never a mix),
+// server databases by renaming restored ones in, one right after the other.
 sql::Status restore(const QString& folder, const QString& main, const QString& users, bool force);
 
 // The newest sound backup's time in `destination`; invalid when none.

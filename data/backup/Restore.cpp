@@ -3,6 +3,8 @@
 #include "data/backup/Backup.h"
 
 #include "data/core/ReplaceFiles.h"
+#include "sqlengine/Address.h"
+#include "sqlengine/PgArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,12 +42,53 @@ Status prepareBeside(const QString& source, const QString& target, QString* prep
     return {};
 }
 
+bool holds(const Manifest& m, const char* name)
+{
+    for (const Manifest::File& f : m.files) {
+        if (f.name == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+// A backup of a server office restored on a server: the archives checked
+// whole, then restored beside the targets and renamed in.
+Status restoreToServer(const QString& folder, const QString& main, const QString& users, bool force)
+{
+    if (main == users)
+        return Status::error(QStringLiteral("O banco principal e o de usuários não podem ser o mesmo."));
+    Manifest m;
+    if (Status s = verify(folder, &m); !s)
+        return Status::error(QStringLiteral("A cópia de segurança %1 foi recusada: %2").arg(folder, s.message()));
+    if (!holds(m, kMainArchive) || !holds(m, kUsersArchive))
+        return Status::error(QStringLiteral("A cópia %1 é de um escritório em arquivos: restaure-a em arquivos e leve-o "
+                                            "ao servidor com ulvexctl copy-db.").arg(folder));
+    if (!force) {
+        for (const QString& a : {main, users}) {
+            bool exists = false;
+            bool hasTables = false;
+            if (Status s = sql::serverDatabaseState(a, &exists, &hasTables); !s)
+                return s;
+            if (hasTables)
+                return Status::error(
+                    QStringLiteral("Já existe um banco em %1. Para substituí-lo pela cópia, use --force.").arg(a));
+        }
+    }
+    return sql::restoreArchives({{QDir(folder).filePath(QString::fromLatin1(kMainArchive)), main},
+                                 {QDir(folder).filePath(QString::fromLatin1(kUsersArchive)), users}});
+}
+
 } // namespace
 
 Status restore(const QString& folder, const QString& main, const QString& users, bool force)
 {
     if (main.trimmed().isEmpty() || users.trimmed().isEmpty())
         return Status::error(QStringLiteral("Indique os arquivos do banco principal e do banco de usuários."));
+    const bool toServer = sql::isServerAddress(main);
+    if (toServer != sql::isServerAddress(users))
+        return Status::error(QStringLiteral("Restaure os dois bancos em arquivos, ou os dois num servidor."));
+    if (toServer)
+        return restoreToServer(folder, main.trimmed(), users.trimmed(), force);
     const QString mainPath = QFileInfo(main).absoluteFilePath();
     const QString usersPath = QFileInfo(users).absoluteFilePath();
     if (mainPath == usersPath)
@@ -54,6 +97,9 @@ Status restore(const QString& folder, const QString& main, const QString& users,
     Manifest m;
     if (Status s = verify(folder, &m); !s)
         return Status::error(QStringLiteral("A cópia de segurança %1 foi recusada: %2").arg(folder, s.message()));
+    if (!holds(m, kMainFile) || !holds(m, kUsersFile))
+        return Status::error(QStringLiteral("A cópia %1 é de um escritório num servidor PostgreSQL: restaure-a em "
+                                            "endereços postgresql://.").arg(folder));
     if (!force) {
         for (const QString& p : {mainPath, usersPath}) {
             if (QFileInfo::exists(p))
