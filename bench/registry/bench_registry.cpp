@@ -10,6 +10,7 @@
 // by the next run.
 
 #include "bench/common/BenchOffice.h"
+#include "bench/common/BenchSession.h"
 #include "bench/common/BenchTools.h"
 #include "registry/TFrm_Cad_Cla.h"
 
@@ -101,23 +102,13 @@ int main(int argc, char** argv)
     if (!bench::makeOffice(file, cases))
         return 1;
 
-    const QString settings = folder + QStringLiteral("/bench-registro.reg");
-    QFile::remove(settings);
-    SettingsStore store(settings);
-    store.layDownDefaults();
-    store.writeText(QString::fromLatin1(kChave), QStringLiteral("Banco"), file);
-    ScriptedDialogService dialogs;
-    AppContext ctx(&store, &dialogs);
-    Carrega_Config(ctx);
-    ctx.config().Log = folder + QLatin1Char('/');
-    ctx.config().DM_Mostra_SQL = 0;
-    ctx.config().PesquisaExata = QStringLiteral("0");
-    TDM1 dm(ctx);
-    ctx.setDm(&dm);
-    if (!dm.criar()) {
-        std::fprintf(stderr, "data module: %s\n", qPrintable(dialogs.messages().join(QLatin1Char('|'))));
+    bench::Session session(folder + QStringLiteral("/bench-registro.reg"));
+    if (!session.open(file, folder))
         return 1;
-    }
+    AppContext& ctx = session.ctx;
+    TDM1& dm = *session.dm;
+    ScriptedDialogService& dialogs = session.dialogs;
+    ctx.config().PesquisaExata = QStringLiteral("0");
     sql::Database& db = *dm.database();
 
     QElapsedTimer abrir;

@@ -13,6 +13,7 @@
 // by the next run.
 
 #include "bench/common/BenchOffice.h"
+#include "bench/common/BenchSession.h"
 #include "bench/common/BenchTools.h"
 #include "workflows/TForm_Cad_Fiscalizada.h"
 
@@ -152,22 +153,11 @@ int main(int argc, char** argv)
     if (!bench::makeOffice(file, demo))
         return 1;
 
-    const QString settings = folder + QStringLiteral("/bench-fiscalizada.reg");
-    QFile::remove(settings);
-    SettingsStore store(settings);
-    store.layDownDefaults();
-    store.writeText(QString::fromLatin1(kChave), QStringLiteral("Banco"), file);
-    ScriptedDialogService dialogs;
-    AppContext ctx(&store, &dialogs);
-    Carrega_Config(ctx);
-    ctx.config().Log = folder + QLatin1Char('/');
-    ctx.config().DM_Mostra_SQL = 0;
-    TDM1 dm(ctx);
-    ctx.setDm(&dm);
-    if (!dm.criar()) {
-        std::fprintf(stderr, "data module: %s\n", qPrintable(dialogs.messages().join(QLatin1Char('|'))));
+    bench::Session session(folder + QStringLiteral("/bench-fiscalizada.reg"));
+    if (!session.open(file, folder))
         return 1;
-    }
+    AppContext& ctx = session.ctx;
+    TDM1& dm = *session.dm;
     sql::ResultSet total;
     dm.database()->query(QStringLiteral("SELECT Count(*) FROM [Entidades Fiscalizadas]"), &total);
     std::printf("entities: %lld\n", total.value(0, 0).toLongLong());
