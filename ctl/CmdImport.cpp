@@ -59,26 +59,39 @@ int runImportXls(Context& ctx, const QStringList& args)
         ctx.err() << QStringLiteral("Ocorreu um erro tente novamente (%1: %2)\n").arg(file, problemText(problem));
         return Failed;
     }
-    sheet::Sheet sheet;
     const int index = workbook->sheetIndex(sheetName);
-    if (index < 0 || !workbook->readSheet(index, &sheet, nullptr, &problem)) {
-        ctx.err() << file + QStringLiteral(" nào é uma tabela válida para importação")
-                  << (index < 0 ? QStringLiteral(" (não há planilha %1)").arg(sheetName)
-                                : QStringLiteral(" (%1)").arg(problemText(problem)))
-                  << "\n";
+    auto refused = [&](const QString& why) {
+        ctx.err() << file + QStringLiteral(" nào é uma tabela válida para importação") << why << "\n";
         return Failed;
-    }
+    };
+    if (index < 0)
+        return refused(QStringLiteral(" (não há planilha %1)").arg(sheetName));
+    // The sheet is read while it is copied; when the copy cannot even begin,
+    // a sheet that cannot be read is still what is told first.
+    auto unreadable = [&] {
+        sheet::Sheet whole;
+        return !workbook->readSheet(index, &whole, nullptr, &problem);
+    };
 
     QString path;
-    if (!mainDatabasePath(ctx, parser.value(QStringLiteral("db")), &path))
+    QString noDatabase;
+    if (!mainDatabasePath(ctx, parser.value(QStringLiteral("db")), &path, QStringLiteral("--db"), &noDatabase)) {
+        if (unreadable())
+            return refused(QStringLiteral(" (%1)").arg(problemText(problem)));
+        ctx.err() << noDatabase;
         return Failed;
+    }
     sql::Status status;
     std::unique_ptr<sql::Database> db = sql::Database::open(path, sql::OpenOptions(), &status);
     if (!db) {
+        if (unreadable())
+            return refused(QStringLiteral(" (%1)").arg(problemText(problem)));
         ctx.err() << status.message() << "\n";
         return Failed;
     }
     if (!db->catalog().table(table)) {
+        if (unreadable())
+            return refused(QStringLiteral(" (%1)").arg(problemText(problem)));
         ctx.err() << QStringLiteral("A tabela %1 não existe no banco %2.\n").arg(table, path);
         return Failed;
     }
@@ -96,11 +109,13 @@ int runImportXls(Context& ctx, const QStringList& args)
             return true;
         };
     }
-    const XlsImportResult result = copy.run(sheet, table);
+    const XlsImportResult result = copy.run(*workbook, index, table);
     if (lastPercent >= 0)
         ctx.err() << "\n";
+    if (result.outcome == XlsImportResult::Outcome::Unreadable)
+        return refused(QStringLiteral(" (%1)").arg(problemText(result.problem)));
     if (result.outcome != XlsImportResult::Outcome::Done) {
-        QString text = XlsImport::failureMessage(result, sheet.name);
+        QString text = XlsImport::failureMessage(result, workbook->sheetNames().at(index));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         ctx.err() << text << "\n";
         return Failed;

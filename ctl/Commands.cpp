@@ -153,7 +153,7 @@ QString programUsage()
     return text;
 }
 
-bool mainDatabasePath(Context& ctx, const QString& given, QString* path, const QString& option)
+bool mainDatabasePath(Context& ctx, const QString& given, QString* path, const QString& option, QString* why)
 {
     if (!given.isEmpty()) {
         *path = given;
@@ -162,8 +162,12 @@ bool mainDatabasePath(Context& ctx, const QString& given, QString* path, const Q
     QString banco;
     const SettingsStore::Status s = ctx.store().readText(QString::fromLatin1(kChave), QStringLiteral("Banco"), &banco);
     if (s != SettingsStore::Status::Ok || banco.isEmpty() || banco == QLatin1String("vazio")) {
-        ctx.err() << QStringLiteral("Nenhum banco de dados configurado (valor Banco em %1). Use %2 ARQUIVO.\n")
-                         .arg(QDir::toNativeSeparators(ctx.store().path()), option);
+        const QString text = QStringLiteral("Nenhum banco de dados configurado (valor Banco em %1). Use %2 ARQUIVO.\n")
+                                 .arg(QDir::toNativeSeparators(ctx.store().path()), option);
+        if (why)
+            *why = text;
+        else
+            ctx.err() << text;
         return false;
     }
     *path = banco;

@@ -79,9 +79,10 @@ bool parseArguments(QCommandLineParser& parser, const QStringList& arguments, Co
 int reportUsage(Context& ctx, const QString& commandName, const QString& message);
 
 // The main database a command works on: `given` (its --db or --main), or the
-// settings' Banco. Prints why and returns false when there is none.
+// settings' Banco. Prints why (or puts it in `why`) and returns false when there
+// is none.
 bool mainDatabasePath(Context& ctx, const QString& given, QString* path,
-                      const QString& option = QStringLiteral("--db"));
+                      const QString& option = QStringLiteral("--db"), QString* why = nullptr);
 
 // Usage text of one command, and of the whole program.
 QString usage(const Command& command);

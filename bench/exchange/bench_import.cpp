@@ -1,9 +1,11 @@
 // Import benchmarks.
 //  1. A 100,000-row .xlsx sheet of inspected entities copied into its table
-//     (read, typed and inserted in one transaction, as the import window
-//     does), against the stock sqlite3 tool's .import of the same rows as
-//     CSV into a new table of a fresh database (made from the CSV's header).
-//     Target: at least a third of sqlite3's throughput.
+//     (read, typed and inserted in one transaction, as ulvexctl import-xls
+//     does: reading on a worker thread while the copy inserts), against the
+//     stock sqlite3 tool's .import of the same rows as CSV into a new table
+//     of a fresh database (made from the CSV's header). Target: at least a
+//     third of sqlite3's throughput. Also shown: the window's way (the sheet
+//     read whole to be shown, then copied).
 //  2. The Access import of the larger public test database (nwind.mdb, every
 //     table made with --all): rows per second.
 //
@@ -29,12 +31,21 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace ulvex;
 
 namespace {
 
 const QString kTable = QStringLiteral("Entidades Fiscalizadas - 2006");
+
+// CPU time of the whole process (every thread), in milliseconds.
+qint64 cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 std::unique_ptr<sql::Database> newOffice(const QString& path)
 {
@@ -127,23 +138,49 @@ int main(int argc, char** argv)
     const QString csv = files.filePath(QStringLiteral("entidades.csv"));
     writeWorkbookAndCsv(xlsx, csv, rows);
     {
+        // As ulvexctl import-xls copies: the sheet read on a worker thread
+        // while the rows already read are inserted.
         auto db = newOffice(dir.filePath(QStringLiteral("ulvex.db")));
         QElapsedTimer t;
         t.start();
+        const qint64 cpu0 = cpuMs();
         sheet::Problem problem;
         auto wb = openWorkbook(xlsx, &problem);
-        sheet::Sheet s;
-        if (!wb || !wb->readSheet(0, &s, nullptr)) {
-            std::fprintf(stderr, "cannot read the workbook\n");
+        if (!wb) {
+            std::fprintf(stderr, "cannot open the workbook\n");
             return 1;
         }
-        const qint64 readMs = t.elapsed();
         XlsImport copy(*db);
-        const XlsImportResult r = copy.run(s, kTable);
+        const XlsImportResult r = copy.run(*wb, 0, kTable);
         const qint64 ms = t.elapsed();
+        const qint64 cpu = cpuMs() - cpu0;
         if (r.outcome != XlsImportResult::Outcome::Done || r.inserted != rows) {
             std::fprintf(stderr, "import failed: %s\n", qPrintable(r.reason));
             return 1;
+        }
+        wb.reset();
+        db.reset();
+
+        // As the window copies: the sheet read whole (to be shown), then copied.
+        qint64 wholeMs = 0, readMs = 0;
+        {
+            auto db2 = newOffice(dir.filePath(QStringLiteral("ulvex2.db")));
+            QElapsedTimer tw;
+            tw.start();
+            auto wb2 = openWorkbook(xlsx, &problem);
+            sheet::Sheet s;
+            if (!wb2 || !wb2->readSheet(0, &s, nullptr)) {
+                std::fprintf(stderr, "cannot read the workbook\n");
+                return 1;
+            }
+            readMs = tw.elapsed();
+            XlsImport copy2(*db2);
+            const XlsImportResult r2 = copy2.run(s, kTable);
+            wholeMs = tw.elapsed();
+            if (r2.outcome != XlsImportResult::Outcome::Done || r2.inserted != rows) {
+                std::fprintf(stderr, "import failed: %s\n", qPrintable(r2.reason));
+                return 1;
+            }
         }
         // The stock tool's own path: a new table made from the CSV's header.
         QElapsedTimer t2;
@@ -159,8 +196,10 @@ int main(int argc, char** argv)
         }
         const double ours = rows * 1000.0 / double(std::max<qint64>(ms, 1));
         const double theirs = rows * 1000.0 / double(std::max<qint64>(ms2, 1));
-        std::printf("xlsx import: %d rows x %lld columns in %lld ms (reading %lld ms): %.0f rows/s\n", rows,
-                    qlonglong(headings().size()), qlonglong(ms), qlonglong(readMs), ours);
+        std::printf("xlsx import: %d rows x %lld columns in %lld ms (CPU %lld ms, both threads): %.0f rows/s\n",
+                    rows, qlonglong(headings().size()), qlonglong(ms), qlonglong(cpu), ours);
+        std::printf("read whole, then copied (the window's way): %lld ms (reading %lld ms, copy %lld ms)\n",
+                    qlonglong(wholeMs), qlonglong(readMs), qlonglong(wholeMs - readMs));
         std::printf("sqlite3 .import of the same rows as CSV: %lld ms: %.0f rows/s\n", qlonglong(ms2), theirs);
         std::printf("ratio: %.2f (target at least 0.33)\n", ours / theirs);
     }

@@ -34,13 +34,14 @@ int xlsRowCount(const sheet::Sheet& sheet);
 QString xlsDestinationFor(const QString& fileName, const QStringList& destinations);
 
 struct XlsImportResult {
-    enum class Outcome { Done, Cancelled, Failed };
+    enum class Outcome { Done, Cancelled, Failed, Unreadable };
     Outcome outcome = Outcome::Done;
     int inserted = 0;
     int skipped = 0;
     int failedRow = 0;    // sheet row number of the refused row (0: none)
     QString reason;       // the database's reason
     QString statement;    // the refused statement, values written in
+    sheet::Problem problem = sheet::Problem::None; // Unreadable: why the sheet could not be read
 };
 
 class XlsImport {
@@ -54,6 +55,17 @@ public:
     std::function<bool(int done, int total)> progress;
 
     XlsImportResult run(const sheet::Sheet& sheet, const QString& destination);
+    // Copies sheet `index` of `workbook` while it is being read: the reading
+    // goes on a thread of its own, the copy on this one. The outcome is the
+    // one reading the sheet whole and then copying it gives; a sheet that
+    // cannot be read is Unreadable (`reason` and `problem` as readSheet gives
+    // them) and nothing is copied.
+    XlsImportResult run(sheet::Workbook& workbook, int index, const QString& destination);
+
+    // Rows handed over from the reading thread at a time, and how many such
+    // batches may wait for the copy.
+    int batchRows = 512;
+    int queuedBatches = 8;
 
     // "Foram importados N registros da tabela"
     static QString countMessage(int inserted);

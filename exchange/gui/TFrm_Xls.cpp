@@ -376,6 +376,7 @@ void TFrm_Xls::BtnGravarClick()
         m_ctx.fn().Mensagem(XlsImport::countMessage(r.inserted));
         break;
     case XlsImportResult::Outcome::Cancelled:
+    case XlsImportResult::Outcome::Unreadable: // (the sheet here is read already)
         m_ctx.fn().Mensagem(XlsImport::failureMessage(r, m_model->sheet().name));
         break;
     case XlsImportResult::Outcome::Failed:

@@ -161,6 +161,21 @@ void Sheet::trimToUsedRange()
     }
 }
 
+RowsRead Workbook::readRows(int index, const RowSink& sink, QString* error, Problem* problem)
+{
+    Sheet s;
+    if (!readSheet(index, &s, error, problem))
+        return RowsRead::Failed;
+    const qsizetype n = s.rows.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s.rows.at(i).isEmpty())
+            continue;
+        if (!sink({s.firstRow + int(i), std::move(s.rows[i])}, double(i + 1) / double(n)))
+            return RowsRead::Stopped;
+    }
+    return RowsRead::Done;
+}
+
 int Workbook::sheetIndex(const QString& name) const
 {
     QString wanted = name.trimmed();

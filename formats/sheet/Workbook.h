@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace ulvex::sheet {
@@ -77,6 +78,26 @@ struct Sheet {
 // Why a workbook could not be opened.
 enum class Problem { None, Missing, Unreadable, NotSpreadsheet, Damaged, Locked, TooLarge };
 
+// One row of a sheet read in order: its sheet row number and its cells, the
+// first of them in the same sheet column in every row of the sheet (trailing
+// empty cells left out).
+struct SheetRow {
+    int number = 0;
+    CellRow cells;
+};
+
+// Takes each row with a cell and how much of the sheet has been read (0 to 1);
+// returns false to stop reading.
+using RowSink = std::function<bool(SheetRow&& row, double done)>;
+
+// How reading a sheet row by row ended.
+enum class RowsRead {
+    Done,      // every row handed over, and the whole sheet is sound
+    Failed,    // the sheet cannot be read (`error` and `problem`)
+    Stopped,   // the sink asked to stop
+    Unordered, // the sheet's rows are out of order: read it whole instead
+};
+
 class Workbook {
 public:
     virtual ~Workbook() = default;
@@ -84,6 +105,13 @@ public:
     // Reads one sheet whole, trimmed to its used range. False with `error`
     // (and `problem`) when the sheet cannot be read.
     virtual bool readSheet(int index, Sheet* out, QString* error, Problem* problem = nullptr) = 0;
+    // Reads one sheet row by row, from the top, handing over the rows that
+    // hold a cell. The rows are those readSheet gives, before trimming: what
+    // the sheet's used range is only shows at its end. A sheet that
+    // readSheet refuses ends Failed with the same error and problem (after
+    // the rows before the fault). Readers that cannot read in order read
+    // the sheet whole first.
+    virtual RowsRead readRows(int index, const RowSink& sink, QString* error, Problem* problem);
     // Index of a sheet by name, without regard to case; a trailing "$" (as
     // the old driver named sheets) is ignored. -1 when absent.
     int sheetIndex(const QString& name) const;

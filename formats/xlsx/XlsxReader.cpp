@@ -280,6 +280,181 @@ struct XlsxReader::Private {
         return false;
     }
 
+    enum class Scan { Done, Failed, Stopped };
+
+    static Scan tooLarge(Problem* problem, QString* error)
+    {
+        *problem = Problem::TooLarge;
+        if (error)
+            *error = QStringLiteral("planilha grande demais");
+        return Scan::Failed;
+    }
+
+    // Reads sheet `index` in document order, handing each cell with a value
+    // to `place(row, column, cell, done)` (1-based; `done` the part of the
+    // sheet read), which returns Done to go on.
+    template <typename Place>
+    Scan scan(int index, Place&& place, QString* name, QString* error, Problem* problem) const
+    {
+        *problem = Problem::None;
+        if (index < 0 || index >= sheets.size()) {
+            *problem = Problem::Damaged;
+            if (error)
+                *error = QStringLiteral("planilha inexistente");
+            return Scan::Failed;
+        }
+        const SheetRef& ref = sheets.at(index);
+        *name = ref.name;
+        QByteArray bytes;
+        if (!readPart(ref.part, &bytes, problem, error))
+            return Scan::Failed;
+
+        auto fail = [&](Problem why, const QString& text) {
+            *problem = why;
+            if (error)
+                *error = text;
+            return Scan::Failed;
+        };
+
+        XmlScanner xml(bytes);
+        bytes = QByteArray(); // the scanner holds the document
+        int rowNumber = 0;   // current row, 1-based
+        int nextColumn = 1;  // column of a cell without reference
+        bool inData = false;
+        QByteArray buffer, value, inlineText;
+        using Token = XmlScanner::Token;
+        Token tok;
+        while ((tok = xml.next()) != Token::End && tok != Token::Error) {
+            if (tok == Token::EndElement) {
+                if (xml.name() == "sheetData")
+                    inData = false;
+                continue;
+            }
+            if (tok != Token::StartElement)
+                continue;
+            const QByteArrayView elementName = xml.name();
+            if (elementName == "sheetData") {
+                inData = true;
+                continue;
+            }
+            if (!inData)
+                continue;
+            if (elementName == "row") {
+                const QByteArrayView r = attrValue(xml, "r", &buffer);
+                if (r.isEmpty()) {
+                    ++rowNumber;
+                } else {
+                    bool ok = false;
+                    const int n = r.toInt(&ok);
+                    if (!ok || n < 1)
+                        return fail(Problem::Damaged,
+                                    QStringLiteral("número de linha inválido: %1").arg(QString::fromUtf8(r)));
+                    rowNumber = n;
+                }
+                if (rowNumber > sheet::kMaxRows)
+                    return fail(Problem::TooLarge, QStringLiteral("linhas demais"));
+                nextColumn = 1;
+                continue;
+            }
+            if (elementName != "c")
+                continue;
+
+            int column = nextColumn, row = rowNumber;
+            const QByteArrayView r = attrValue(xml, "r", &buffer);
+            if (!r.isEmpty() && !parseRef(r, &column, &row))
+                return fail(Problem::Damaged,
+                            QStringLiteral("referência de célula inválida: %1").arg(QString::fromUtf8(r)));
+            if (row < 1)
+                row = 1;
+            if (row > sheet::kMaxRows || column > sheet::kMaxColumns)
+                return fail(Problem::TooLarge, QStringLiteral("planilha grande demais"));
+            nextColumn = column + 1;
+            QByteArray typeBuffer, styleBuffer;
+            const QByteArrayView type = attrValue(xml, "t", &typeBuffer);
+            const QByteArrayView style = attrValue(xml, "s", &styleBuffer);
+            const int styleIndex = style.isEmpty() ? 0 : style.toInt();
+            const bool dateStyle = styleIndex >= 0 && size_t(styleIndex) < dateStyles.size()
+                                   && dateStyles[size_t(styleIndex)];
+
+            // The cell's value: <v> (a formula's cached value too) or <is>.
+            value.resize(0); // keeps the buffers from cell to cell
+            inlineText.resize(0);
+            bool haveValue = false;
+            bool haveInline = false;
+            int depth = 0;
+            bool broken = false;
+            while (!broken) {
+                const Token t = xml.next();
+                if (t == Token::StartElement) {
+                    if (xml.name() == "v") {
+                        value.resize(0);
+                        broken = !xml.readElementText(&value);
+                        haveValue = true;
+                    } else if (xml.name() == "is") {
+                        inlineText.resize(0);
+                        broken = !stringItem(xml, &inlineText);
+                        haveInline = true;
+                    } else {
+                        ++depth;
+                    }
+                } else if (t == Token::EndElement) {
+                    if (depth == 0)
+                        break;
+                    --depth;
+                } else if (t == Token::End || t == Token::Error) {
+                    broken = true;
+                }
+            }
+            if (broken)
+                break;
+
+            CellValue cell;
+            if (type == "s") {
+                if (haveValue) {
+                    bool ok = false;
+                    qlonglong i = QByteArrayView(value).trimmed().toLongLong(&ok);
+                    if (!ok)
+                        i = QString::fromUtf8(value).trimmed().toLongLong(&ok);
+                    if (!ok || i < 0 || i >= strings.size())
+                        return fail(Problem::Damaged, QStringLiteral("texto compartilhado inexistente: %1")
+                                                          .arg(QString::fromUtf8(value)));
+                    cell = CellValue::text(strings.at(qsizetype(i)));
+                }
+            } else if (type == "inlineStr") {
+                if (haveInline)
+                    cell = CellValue::text(QString::fromUtf8(inlineText));
+                else if (haveValue)
+                    cell = CellValue::text(QString::fromUtf8(value));
+            } else if (type == "str") {
+                if (haveValue)
+                    cell = CellValue::text(QString::fromUtf8(value));
+            } else if (type == "b") {
+                if (haveValue)
+                    cell = CellValue::number(QString::fromUtf8(value).trimmed() == QLatin1String("0") ? 0 : 1);
+            } else if (type == "e") {
+                // Error values (#N/A, #DIV/0!) read as empty cells.
+            } else if (type == "d") {
+                if (haveValue && !parseIsoDate(QString::fromUtf8(value), &cell))
+                    return fail(Problem::Damaged, QStringLiteral("data inválida: %1").arg(QString::fromUtf8(value)));
+            } else if (haveValue) {
+                bool ok = false;
+                const double v = numberOf(value, &ok);
+                if (!ok)
+                    return fail(Problem::Damaged,
+                                QStringLiteral("número inválido: %1").arg(QString::fromUtf8(value)));
+                cell = dateStyle ? CellValue::date(sheet::dayNumberFromSerial(v, date1904)) : CellValue::number(v);
+            }
+            if (cell.kind() == CellValue::Kind::Empty)
+                continue;
+            const Scan placed = place(row, column, std::move(cell), xml.done());
+            if (placed != Scan::Done)
+                return placed;
+        }
+        if (xml.hasError())
+            return fail(Problem::Damaged, xmlError(xml, ref.part));
+        return Scan::Done;
+    }
+
     // Relationships of a part: id -> type and target (resolved).
     bool relationships(const QString& part, QHash<QString, Relationship>* out, Problem* problem, QString* detail) const
     {
@@ -494,178 +669,82 @@ bool XlsxReader::readSheet(int index, sheet::Sheet* out, QString* error, Problem
 {
     Problem dummy = Problem::None;
     Problem* problem = problemOut ? problemOut : &dummy;
-    *problem = Problem::None;
     *out = sheet::Sheet();
-    if (index < 0 || index >= d->sheets.size()) {
-        *problem = Problem::Damaged;
-        if (error)
-            *error = QStringLiteral("planilha inexistente");
-        return false;
-    }
-    const SheetRef& ref = d->sheets.at(index);
-    out->name = ref.name;
-    QByteArray bytes;
-    if (!d->readPart(ref.part, &bytes, problem, error))
-        return false;
-
-    auto fail = [&](Problem why, const QString& text) {
-        *problem = why;
-        if (error)
-            *error = text;
-        *out = sheet::Sheet();
-        out->name = ref.name;
-        return false;
-    };
-
-    XmlScanner xml(bytes);
-    bytes = QByteArray(); // the scanner holds the document
     QList<CellRow>& rows = out->rows;
     qint64 cells = 0;
-    int rowNumber = 0;   // current row, 1-based
-    int nextColumn = 1;  // column of a cell without reference
-    bool inData = false;
-    QByteArray buffer, value, inlineText;
-    using Token = XmlScanner::Token;
-    Token tok;
-    while ((tok = xml.next()) != Token::End && tok != Token::Error) {
-        if (tok == Token::EndElement) {
-            if (xml.name() == "sheetData")
-                inData = false;
-            continue;
-        }
-        if (tok != Token::StartElement)
-            continue;
-        const QByteArrayView name = xml.name();
-        if (name == "sheetData") {
-            inData = true;
-            continue;
-        }
-        if (!inData)
-            continue;
-        if (name == "row") {
-            const QByteArrayView r = attrValue(xml, "r", &buffer);
-            if (r.isEmpty()) {
-                ++rowNumber;
-            } else {
-                bool ok = false;
-                const int n = r.toInt(&ok);
-                if (!ok || n < 1)
-                    return fail(Problem::Damaged,
-                                QStringLiteral("número de linha inválido: %1").arg(QString::fromUtf8(r)));
-                rowNumber = n;
+    const Private::Scan end = d->scan(
+        index, [&](int row, int column, CellValue&& cell, double) {
+            if (rows.size() < row)
+                rows.resize(row);
+            CellRow& cr = rows[row - 1];
+            if (cr.isEmpty() && row > 1)
+                cr.reserve(rows[row - 2].size()); // rows are mostly alike
+            if (cr.size() < column) {
+                cells += column - cr.size();
+                if (cells > sheet::kMaxCells)
+                    return Private::tooLarge(problem, error);
+                cr.resize(column);
             }
-            if (rowNumber > sheet::kMaxRows)
-                return fail(Problem::TooLarge, QStringLiteral("linhas demais"));
-            nextColumn = 1;
-            continue;
-        }
-        if (name != "c")
-            continue;
-
-        int column = nextColumn, row = rowNumber;
-        const QByteArrayView r = attrValue(xml, "r", &buffer);
-        if (!r.isEmpty() && !parseRef(r, &column, &row))
-            return fail(Problem::Damaged,
-                        QStringLiteral("referência de célula inválida: %1").arg(QString::fromUtf8(r)));
-        if (row < 1)
-            row = 1;
-        if (row > sheet::kMaxRows || column > sheet::kMaxColumns)
-            return fail(Problem::TooLarge, QStringLiteral("planilha grande demais"));
-        nextColumn = column + 1;
-        QByteArray typeBuffer, styleBuffer;
-        const QByteArrayView type = attrValue(xml, "t", &typeBuffer);
-        const QByteArrayView style = attrValue(xml, "s", &styleBuffer);
-        const int styleIndex = style.isEmpty() ? 0 : style.toInt();
-        const bool dateStyle = styleIndex >= 0 && size_t(styleIndex) < d->dateStyles.size()
-                               && d->dateStyles[size_t(styleIndex)];
-
-        // The cell's value: <v> (a formula's cached value too) or <is>.
-        value.resize(0); // keeps the buffers from cell to cell
-        inlineText.resize(0);
-        bool haveValue = false;
-        bool haveInline = false;
-        int depth = 0;
-        bool broken = false;
-        while (!broken) {
-            const Token t = xml.next();
-            if (t == Token::StartElement) {
-                if (xml.name() == "v") {
-                    value.resize(0);
-                    broken = !xml.readElementText(&value);
-                    haveValue = true;
-                } else if (xml.name() == "is") {
-                    inlineText.resize(0);
-                    broken = !stringItem(xml, &inlineText);
-                    haveInline = true;
-                } else {
-                    ++depth;
-                }
-            } else if (t == Token::EndElement) {
-                if (depth == 0)
-                    break;
-                --depth;
-            } else if (t == Token::End || t == Token::Error) {
-                broken = true;
-            }
-        }
-        if (broken)
-            break;
-
-        CellValue cell;
-        if (type == "s") {
-            if (haveValue) {
-                bool ok = false;
-                qlonglong i = QByteArrayView(value).trimmed().toLongLong(&ok);
-                if (!ok)
-                    i = QString::fromUtf8(value).trimmed().toLongLong(&ok);
-                if (!ok || i < 0 || i >= d->strings.size())
-                    return fail(Problem::Damaged,
-                                QStringLiteral("texto compartilhado inexistente: %1").arg(QString::fromUtf8(value)));
-                cell = CellValue::text(d->strings.at(qsizetype(i)));
-            }
-        } else if (type == "inlineStr") {
-            if (haveInline)
-                cell = CellValue::text(QString::fromUtf8(inlineText));
-            else if (haveValue)
-                cell = CellValue::text(QString::fromUtf8(value));
-        } else if (type == "str") {
-            if (haveValue)
-                cell = CellValue::text(QString::fromUtf8(value));
-        } else if (type == "b") {
-            if (haveValue)
-                cell = CellValue::number(QString::fromUtf8(value).trimmed() == QLatin1String("0") ? 0 : 1);
-        } else if (type == "e") {
-            // Error values (#N/A, #DIV/0!) read as empty cells.
-        } else if (type == "d") {
-            if (haveValue && !parseIsoDate(QString::fromUtf8(value), &cell))
-                return fail(Problem::Damaged, QStringLiteral("data inválida: %1").arg(QString::fromUtf8(value)));
-        } else if (haveValue) {
-            bool ok = false;
-            const double v = numberOf(value, &ok);
-            if (!ok)
-                return fail(Problem::Damaged, QStringLiteral("número inválido: %1").arg(QString::fromUtf8(value)));
-            cell = dateStyle ? CellValue::date(sheet::dayNumberFromSerial(v, d->date1904)) : CellValue::number(v);
-        }
-        if (cell.kind() == CellValue::Kind::Empty)
-            continue;
-
-        if (rows.size() < row)
-            rows.resize(row);
-        CellRow& cr = rows[row - 1];
-        if (cr.isEmpty() && row > 1)
-            cr.reserve(rows[row - 2].size()); // rows are mostly alike
-        if (cr.size() < column) {
-            cells += column - cr.size();
-            if (cells > sheet::kMaxCells)
-                return fail(Problem::TooLarge, QStringLiteral("planilha grande demais"));
-            cr.resize(column);
-        }
-        cr[column - 1] = std::move(cell);
+            cr[column - 1] = std::move(cell);
+            return Private::Scan::Done;
+        },
+        &out->name, error, problem);
+    if (end != Private::Scan::Done) {
+        const QString name = out->name;
+        *out = sheet::Sheet();
+        out->name = name;
+        return false;
     }
-    if (xml.hasError())
-        return fail(Problem::Damaged, xmlError(xml, ref.part));
     out->trimToUsedRange();
     return true;
+}
+
+sheet::RowsRead XlsxReader::readRows(int index, const sheet::RowSink& sink, QString* error, Problem* problem)
+{
+    // Cells gather into the row being read; a cell of a later row hands it over.
+    sheet::SheetRow current;
+    qint64 cells = 0;
+    qsizetype width = 0;
+    QString name;
+    bool unordered = false;
+    bool stopped = false;
+    const Private::Scan end = d->scan(
+        index, [&](int row, int column, CellValue&& cell, double done) {
+            if (row != current.number) {
+                if (row < current.number) {
+                    unordered = true;
+                    return Private::Scan::Stopped;
+                }
+                if (!current.cells.isEmpty()) {
+                    width = current.cells.size();
+                    if (!sink(std::move(current), done)) {
+                        stopped = true;
+                        return Private::Scan::Stopped;
+                    }
+                }
+                current = sheet::SheetRow{row, {}};
+                current.cells.reserve(width);
+            }
+            CellRow& cr = current.cells;
+            if (cr.size() < column) {
+                cells += column - cr.size();
+                if (cells > sheet::kMaxCells)
+                    return Private::tooLarge(problem, error);
+                cr.resize(column);
+            }
+            cr[column - 1] = std::move(cell);
+            return Private::Scan::Done;
+        },
+        &name, error, problem);
+    if (unordered)
+        return sheet::RowsRead::Unordered;
+    if (stopped)
+        return sheet::RowsRead::Stopped;
+    if (end != Private::Scan::Done)
+        return sheet::RowsRead::Failed;
+    if (!current.cells.isEmpty() && !sink(std::move(current), 1.0))
+        return sheet::RowsRead::Stopped;
+    return sheet::RowsRead::Done;
 }
 
 } // namespace ulvex::xlsx

@@ -26,6 +26,8 @@ public:
     QStringList sheetNames() const override;
     bool readSheet(int index, sheet::Sheet* out, QString* error,
                    sheet::Problem* problem = nullptr) override;
+    sheet::RowsRead readRows(int index, const sheet::RowSink& sink, QString* error,
+                             sheet::Problem* problem) override;
     bool date1904() const;
 
 private:

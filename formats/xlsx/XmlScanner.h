@@ -28,6 +28,8 @@ public:
     // The error in words and the line it was found on (1-based).
     QString errorString() const { return m_error; }
     qint64 lineNumber() const;
+    // How far the scanner has come, as a part of the document (0 to 1).
+    double done() const { return m_end > m_begin ? double(m_p - m_begin) / double(m_end - m_begin) : 1.0; }
 
     // Local name (any prefix dropped) of the current start or end element.
     QByteArrayView name() const { return m_name; }

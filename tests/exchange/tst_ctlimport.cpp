@@ -3,6 +3,7 @@
 
 #include "exchange/gui/TFrm_Xls.h"
 #include "tests/exchange/SheetFixtures.h"
+#include "tests/exchange/ZipWriter.h"
 #include "tests/support/OfficeFixture.h"
 
 #include <QApplication>
@@ -136,6 +137,14 @@ private slots:
         QTest::newRow("column not in table")
             << QStringList{"--sheet", "Pendentes", "--into", "FISCAL", "@good"} << 1
             << "A coluna \"Número da Denúncia\" da planilha não existe na tabela FISCAL.";
+        // The sheet is read while it is copied: a fault found after rows were
+        // inserted still leaves nothing, and is told before the table's.
+        QTest::newRow("damaged sheet")
+            << QStringList{"--sheet", "Plan1", "--into", "FISCAL", "@damaged"} << 1
+            << " nào é uma tabela válida para importação (a planilha está danificada)\n";
+        QTest::newRow("damaged sheet, no such table")
+            << QStringList{"--sheet", "Plan1", "--into", "Tabela X", "@damaged"} << 1
+            << " nào é uma tabela válida para importação (a planilha está danificada)\n";
         QTest::newRow("no sheet option") << QStringList{"--into", "FISCAL", "@good"} << 2 << "--sheet NOME";
         QTest::newRow("no workbook") << QStringList{"--sheet", "a", "--into", "FISCAL"} << 2 << "Informe a planilha";
     }
@@ -154,8 +163,18 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("NOME\nAna\n");
         f.close();
+        QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>NOME</t></is></c></row>";
+        for (int r = 2; r < 2000; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r)
+                    + "\" t=\"inlineStr\"><is><t>Fiscal</t></is></c></row>";
+        const QString damaged = m_dir.filePath(QStringLiteral("danificada.xlsx"));
+        QVERIFY(test::writeZip(damaged, test::minimalXlsx(rows + "<row r=\"2000\"><c r=\"A2000\"><v>x</v></c></row>")));
         for (QString& a : args)
-            a = a == QLatin1String("@good") ? good : a == QLatin1String("@bad") ? bad : a == QLatin1String("@text") ? text : a;
+            a = a == QLatin1String("@good")       ? good
+                : a == QLatin1String("@bad")     ? bad
+                : a == QLatin1String("@text")    ? text
+                : a == QLatin1String("@damaged") ? damaged
+                                                 : a;
         const Run r = ctl(QStringList{"import-xls", "--db", office.mainPath()} + args, office.settingsPath());
         QCOMPARE(r.code, code);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));

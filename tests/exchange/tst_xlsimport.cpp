@@ -1,10 +1,12 @@
 // Copying a sheet into a table: every row comes in (the last one too), values
 // as the sheet holds them, each destination's columns, stop and skip rules,
 // one transaction (a refused row or a cancel leaves nothing), and the
-// destination a file name calls for.
+// destination a file name calls for. The copy that reads the sheet on a
+// thread of its own while it inserts ends as reading it whole, then copying.
 
 #include "exchange/core/XlsImport.h"
 #include "tests/exchange/SheetFixtures.h"
+#include "tests/exchange/ZipWriter.h"
 #include "tests/support/OfficeFixture.h"
 
 #include <QTest>
@@ -14,6 +16,38 @@ using test::entity;
 using test::entityHeadings;
 using test::OfficeFixture;
 using test::SheetRows;
+
+namespace {
+
+// A cell of hand-made sheet XML: text inline, or a number when `number`.
+QByteArray cell(const char* ref, const QString& value, bool number = false)
+{
+    if (number)
+        return QByteArray("<c r=\"") + ref + "\"><v>" + value.toUtf8() + "</v></c>";
+    return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + value.toUtf8() + "</t></is></c>";
+}
+
+// Rows of FISCAL (NOME, CREDENCIAL) from sheet row `from` to `to`, in
+// columns A and B.
+QByteArray fiscalRows(int from, int to)
+{
+    QByteArray x;
+    for (int r = from; r <= to; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        x += "<row r=\"" + n + "\">" + cell("A" + n, QStringLiteral("Fiscal %1").arg(r))
+             + cell("B" + n, QString::number(r * 10), true) + "</row>";
+    }
+    return x;
+}
+
+const QByteArray kFiscalHeading = "<row r=\"1\">" + cell("A1", "NOME") + cell("B1", "CREDENCIAL") + "</row>";
+
+QByteArray row(int r, const QByteArray& cells)
+{
+    return "<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>";
+}
+
+} // namespace
 
 class TestXlsImport : public QObject {
     Q_OBJECT
@@ -257,6 +291,165 @@ private slots:
         QCOMPARE(shown,
                  (QStringList{"INSERT INTO [FISCAL]([NOME], [CREDENCIAL], [INICIO]) VALUES('D''Ávila', '7,5', '03/02/2001')",
                               "INSERT INTO [FISCAL]([NOME], [CREDENCIAL], [INICIO]) VALUES('Bia', '', '')"}));
+    }
+
+    void readWhileCopyingEndsAsReadingWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<SheetRows>("rows");    // written by the test writers when given
+        QTest::addColumn<QByteArray>("xml");    // else the sheet's <sheetData>
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("outcome");       // XlsImportResult::Outcome
+        QTest::addColumn<int>("inserted");
+
+        using O = XlsImportResult::Outcome;
+        const QString t06 = QStringLiteral("Entidades Fiscalizadas - 2006");
+        SheetRows many{entityHeadings()};
+        for (int i = 1; i <= 30; ++i)
+            many.append(entity(QDate(2006, 1, i), QStringLiteral("Rádio \"%1\" d'Água").arg(i), 88 + i / 10.0));
+        SheetRows refused = many;
+        refused[15] = entity(QStringLiteral("31/02/2006"), QStringLiteral("Fevereiro"), 1);
+
+        QTest::newRow("xlsx, many batches") << "a.xlsx" << many << QByteArray() << t06 << int(O::Done) << 30;
+        QTest::newRow("xls, read whole first") << "a.xls" << many << QByteArray() << t06 << int(O::Done) << 30;
+        QTest::newRow("refused row after some batches")
+            << "a.xlsx" << refused << QByteArray() << t06 << int(O::Failed) << 0;
+        QTest::newRow("pending complaints: repeated keys across batches")
+            << "a.xlsx"
+            << SheetRows{{"Número da Denúncia", "Data", "Hora", "Motivo", "Controle"},
+                         {"1", QDate(2006, 1, 1), QTime(9, 0), "a", "x"}, {"1", QDate(2006, 1, 1), QTime(9, 0), "a", "x"},
+                         {"1", QDate(2006, 1, 1), QTime(9, 0), "a", "x"}, {"2", QDate(2006, 1, 2), QTime(9, 0), "b", "x"},
+                         {"2", QDate(2006, 1, 2), QTime(9, 0), "b", "x"}, {"1", QDate(2006, 1, 3), QTime(9, 0), "c", "x"}}
+            << QByteArray() << "Denúncias_Radar_Pendentes" << int(O::Done) << 3;
+
+        const SheetRows none;
+        QTest::newRow("empty key stops; rows after it")
+            << "a.xlsx" << none
+            << kFiscalHeading + fiscalRows(2, 6) + row(7, cell("B7", "70", true)) + fiscalRows(8, 12)
+            << "FISCAL" << int(O::Done) << 5;
+        QTest::newRow("empty rows between stop the copy")
+            << "a.xlsx" << none << kFiscalHeading + fiscalRows(2, 5) + fiscalRows(9, 12) << "FISCAL" << int(O::Done) << 4;
+        QTest::newRow("heading not in the first row or column, refused row")
+            << "a.xlsx" << none
+            << row(3, cell("B3", "NOME") + cell("C3", "INICIO")) + row(4, cell("B4", "Ana") + cell("C4", "01/02/2003"))
+                   + row(5, cell("B5", "Bia") + cell("C5", "02/02/2003"))
+                   + row(6, cell("B6", "Cris") + cell("C6", "ontem")) + row(7, cell("B7", "Dani"))
+            << "FISCAL" << int(O::Failed) << 0;
+        QTest::newRow("a later row reaches further right")
+            << "a.xlsx" << none << kFiscalHeading + fiscalRows(2, 8) + row(9, cell("C9", "nota")) << "FISCAL"
+            << int(O::Failed) << 0;
+        QTest::newRow("a later row reaches further left")
+            << "a.xlsx" << none
+            << row(1, cell("B1", "NOME") + cell("C1", "CREDENCIAL")) + row(2, cell("B2", "Ana") + cell("C2", "1"))
+                   + row(3, cell("B3", "Bia") + cell("C3", "2")) + row(4, cell("B4", "Cris") + cell("C4", "3"))
+                   + row(5, cell("B5", "Dani")) + row(9, cell("A9", "nota"))
+            << "FISCAL" << int(O::Failed) << 0;
+        QTest::newRow("rows out of order")
+            << "a.xlsx" << none << kFiscalHeading + fiscalRows(2, 4) + fiscalRows(8, 9) + fiscalRows(5, 7)
+            << "FISCAL" << int(O::Done) << 8;
+        QTest::newRow("damaged after some batches")
+            << "a.xlsx" << none << kFiscalHeading + fiscalRows(2, 10) + row(11, cell("A11", "abc", true)) << "FISCAL"
+            << int(O::Unreadable) << 0;
+        QTest::newRow("damaged, a refused row before")
+            << "a.xlsx" << none
+            << kFiscalHeading + row(2, cell("A2", QString(151, QLatin1Char('x')))) + fiscalRows(3, 10)
+                   + "<row r=\"11\"><c r=\"A11\"><v>1</v></row>"
+            << "FISCAL" << int(O::Unreadable) << 0;
+        QTest::newRow("no cells") << "a.xlsx" << none << QByteArray() << "FISCAL" << int(O::Failed) << 0;
+        QTest::newRow("headings only") << "a.xlsx" << none << kFiscalHeading << "FISCAL" << int(O::Done) << 0;
+        QTest::newRow("column not in the table")
+            << "a.xlsx" << none << row(1, cell("A1", "NOME") + cell("B1", "Apelido")) + fiscalRows(2, 9) << "FISCAL"
+            << int(O::Failed) << 0;
+    }
+    void readWhileCopyingEndsAsReadingWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(SheetRows, rows);
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, table);
+        QFETCH(int, outcome);
+        QFETCH(int, inserted);
+        const QString path = m_dir.filePath(file);
+        if (!rows.isEmpty()) {
+            const QList<test::SheetSpec> sheets{{QStringLiteral("Plan1"), rows}};
+            QVERIFY(file.endsWith(QLatin1String(".xls")) ? test::writeXls(path, sheets) : test::writeXlsx(path, sheets));
+        } else {
+            QVERIFY(test::writeZip(path, test::minimalXlsx(xml)));
+        }
+        const QString dump = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table);
+
+        // Read whole, then copied.
+        XlsImportResult whole;
+        {
+            sheet::Problem problem = sheet::Problem::None;
+            auto wb = openWorkbook(path, &problem);
+            QVERIFY(wb);
+            sheet::Sheet s;
+            if (wb->readSheet(0, &s, &whole.reason, &whole.problem))
+                whole = XlsImport(m_office->db()).run(s, table);
+            else
+                whole.outcome = XlsImportResult::Outcome::Unreadable;
+        }
+        QCOMPARE(int(whole.outcome), outcome);
+        QCOMPARE(whole.inserted, inserted);
+
+        // Read while copying, into another office, a row or two at a time.
+        OfficeFixture other(0);
+        QVERIFY(other.ok());
+        sheet::Problem problem = sheet::Problem::None;
+        auto wb = openWorkbook(path, &problem);
+        QVERIFY(wb);
+        XlsImport copy(other.db());
+        copy.batchRows = 2;
+        copy.queuedBatches = 1;
+        QList<QPair<int, int>> seen;
+        copy.progress = [&](int done, int total) {
+            seen.append({done, total});
+            return true;
+        };
+        const XlsImportResult streamed = copy.run(*wb, 0, table);
+        QCOMPARE(int(streamed.outcome), int(whole.outcome));
+        QCOMPARE(streamed.inserted, whole.inserted);
+        QCOMPARE(streamed.skipped, whole.skipped);
+        QCOMPARE(streamed.failedRow, whole.failedRow);
+        QCOMPARE(streamed.reason, whole.reason);
+        QCOMPARE(streamed.statement, whole.statement);
+        QCOMPARE(streamed.problem, whole.problem);
+        QCOMPARE(other.sqlite3(dump), m_office->sqlite3(dump));
+        for (const auto& [done, total] : std::as_const(seen))
+            QVERIFY2(done >= 1 && done <= total, qPrintable(QStringLiteral("%1 de %2").arg(done).arg(total)));
+        if (streamed.outcome == XlsImportResult::Outcome::Done && !seen.isEmpty())
+            QCOMPARE(seen.last().first, seen.last().second);
+    }
+
+    void readWhileCopyingCancelled()
+    {
+        const QString t = QStringLiteral("Entidades Fiscalizadas - 2006");
+        SheetRows rows{entityHeadings()};
+        for (int i = 1; i <= 40; ++i)
+            rows.append(entity(QDate(2006, 1, i % 28 + 1), QStringLiteral("E%1").arg(i), i));
+        const QString path = m_dir.filePath(QStringLiteral("cancelar.xlsx"));
+        QVERIFY(test::writeXlsx(path, {{QStringLiteral("Plan1"), rows}}));
+        sheet::Problem problem = sheet::Problem::None;
+        auto wb = openWorkbook(path, &problem);
+        QVERIFY(wb);
+        XlsImport copy(m_office->db());
+        copy.batchRows = 3;
+        copy.queuedBatches = 1;
+        QList<int> seen;
+        copy.progress = [&](int done, int) {
+            seen.append(done);
+            return done < 10;
+        };
+        const XlsImportResult r = copy.run(*wb, 0, t);
+        QCOMPARE(r.outcome, XlsImportResult::Outcome::Cancelled);
+        QCOMPARE(r.failedRow, 11);
+        QCOMPARE(seen.last(), 10);
+        QCOMPARE(count(t), 0);
+        // Nothing holds the database or the workbook: the next copy goes through.
+        copy.progress = nullptr;
+        QCOMPARE(copy.run(*wb, 0, t).inserted, 40);
+        QCOMPARE(count(t), 40);
     }
 
     void destinationFromFileName_data()
