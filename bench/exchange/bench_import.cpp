@@ -9,8 +9,9 @@
 //  2. The Access import of the larger public test database (nwind.mdb, every
 //     table made with --all): rows per second.
 //
-//   bench_import [--rows N] [--mdb FILE] [--keep DIR]
-//   (--keep writes the workbook and the CSV into DIR and leaves them there)
+//   bench_import [--rows N] [--mdb FILE] [--keep DIR | --from DIR]
+//   (--keep writes the workbook and the CSV into DIR and leaves them there;
+//   --from takes them from there, as --keep left them, for profiling)
 
 #include "data/core/Schema.h"
 #include "exchange/core/AccessImport.h"
@@ -39,11 +40,11 @@ namespace {
 
 const QString kTable = QStringLiteral("Entidades Fiscalizadas - 2006");
 
-// CPU time of the whole process (every thread), in milliseconds.
-qint64 cpuMs()
+// CPU time of the whole process (every thread) or of this thread, in milliseconds.
+qint64 cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
@@ -127,16 +128,21 @@ int main(int argc, char** argv)
     parser.addOptions({{QStringLiteral("rows"), QString(), QStringLiteral("N"), QStringLiteral("100000")},
                        {QStringLiteral("mdb"), QString(), QStringLiteral("FILE"),
                         QStringLiteral(ULVEX_SOURCE_DIR "/tests/data/mdb/nwind.mdb")},
-                       {QStringLiteral("keep"), QString(), QStringLiteral("DIR")}});
+                       {QStringLiteral("keep"), QString(), QStringLiteral("DIR")},
+                       {QStringLiteral("from"), QString(), QStringLiteral("DIR")}});
     parser.process(app);
     const int rows = parser.value(QStringLiteral("rows")).toInt();
     QTemporaryDir dir;
 
     // 1. The sheet.
-    const QDir files(parser.isSet(QStringLiteral("keep")) ? parser.value(QStringLiteral("keep")) : dir.path());
+    const bool reuse = parser.isSet(QStringLiteral("from"));
+    const QDir files(reuse                                ? parser.value(QStringLiteral("from"))
+                     : parser.isSet(QStringLiteral("keep")) ? parser.value(QStringLiteral("keep"))
+                                                            : dir.path());
     const QString xlsx = files.filePath(QStringLiteral("entidades.xlsx"));
     const QString csv = files.filePath(QStringLiteral("entidades.csv"));
-    writeWorkbookAndCsv(xlsx, csv, rows);
+    if (!reuse)
+        writeWorkbookAndCsv(xlsx, csv, rows);
     {
         // As ulvexctl import-xls copies: the sheet read on a worker thread
         // while the rows already read are inserted.
@@ -144,6 +150,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         const qint64 cpu0 = cpuMs();
+        const qint64 mainCpu0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         sheet::Problem problem;
         auto wb = openWorkbook(xlsx, &problem);
         if (!wb) {
@@ -154,6 +161,7 @@ int main(int argc, char** argv)
         const XlsImportResult r = copy.run(*wb, 0, kTable);
         const qint64 ms = t.elapsed();
         const qint64 cpu = cpuMs() - cpu0;
+        const qint64 mainCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainCpu0;
         if (r.outcome != XlsImportResult::Outcome::Done || r.inserted != rows) {
             std::fprintf(stderr, "import failed: %s\n", qPrintable(r.reason));
             return 1;
@@ -196,8 +204,10 @@ int main(int argc, char** argv)
         }
         const double ours = rows * 1000.0 / double(std::max<qint64>(ms, 1));
         const double theirs = rows * 1000.0 / double(std::max<qint64>(ms2, 1));
-        std::printf("xlsx import: %d rows x %lld columns in %lld ms (CPU %lld ms, both threads): %.0f rows/s\n",
-                    rows, qlonglong(headings().size()), qlonglong(ms), qlonglong(cpu), ours);
+        std::printf("xlsx import: %d rows x %lld columns in %lld ms: %.0f rows/s\n", rows,
+                    qlonglong(headings().size()), qlonglong(ms), ours);
+        std::printf("  CPU %lld ms: copying thread %lld ms, reading thread %lld ms\n", qlonglong(cpu),
+                    qlonglong(mainCpu), qlonglong(cpu - mainCpu));
         std::printf("read whole, then copied (the window's way): %lld ms (reading %lld ms, copy %lld ms)\n",
                     qlonglong(wholeMs), qlonglong(readMs), qlonglong(wholeMs - readMs));
         std::printf("sqlite3 .import of the same rows as CSV: %lld ms: %.0f rows/s\n", qlonglong(ms2), theirs);

@@ -351,15 +351,28 @@ public:
     explicit RowQueue(int bound) : m_bound(size_t(std::max(1, bound))) {}
 
     // The reader's side: waits for room; false when the copy wants no more.
-    bool push(Batch&& batch)
+    // `spent` receives a batch the copy is done with, when there is one, so
+    // that its cells are freed (and its room reused) on the reader's thread.
+    bool push(Batch&& batch, Batch* spent = nullptr)
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_stopped || m_batches.size() < m_bound; });
         if (m_stopped)
             return false;
         m_batches.push_back(std::move(batch));
+        if (spent && !m_spent.empty()) {
+            *spent = std::move(m_spent.back());
+            m_spent.pop_back();
+        }
         m_changed.notify_all();
         return true;
+    }
+    // The copy's side: a batch it is done with, for the reader to free.
+    void recycle(Batch&& batch)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_stopped && m_spent.size() <= m_bound)
+            m_spent.push_back(std::move(batch));
     }
     // No more batches will come.
     void close()
@@ -393,6 +406,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Batch> m_batches;
+    std::vector<Batch> m_spent;
     const size_t m_bound;
     bool m_closed = false;
     bool m_stopped = false;
@@ -459,8 +473,10 @@ XlsImportResult XlsImport::run(sheet::Workbook& workbook, int index, const QStri
                 if (batch.rows.size() < size_t(rowsPerBatch))
                     return true;
                 batch.done = done;
-                const bool more = queue.push(std::move(batch));
-                batch = Batch();
+                Batch spent;
+                const bool more = queue.push(std::move(batch), &spent);
+                spent.rows.clear();
+                batch = std::move(spent);
                 batch.rows.reserve(size_t(rowsPerBatch));
                 return more;
             },
@@ -531,6 +547,7 @@ XlsImportResult XlsImport::run(sheet::Workbook& workbook, int index, const QStri
             }
             copying = step == Copier::Step::Go;
         }
+        queue.recycle(std::move(batch));
     }
     join.finish();
 
