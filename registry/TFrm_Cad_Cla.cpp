@@ -734,8 +734,7 @@ bool TFrm_Cad_Cla::vaiParaContadorPeloIndice(qint64 contador)
 {
     // The case's place is the number of cases before it in `Contador` order,
     // or the list's length less the cases after it, whichever side is the
-    // shorter. Counted as "Contador + 0" so that the count reads a small
-    // index of the table instead of the table's own rows, histories and all.
+    // shorter: a range of the counter's own index, not the cases' rows.
     sql::Database* db = m_dm->database();
     Dataset* q = m_dm->QUlvex;
     const QString tabela = QString::fromLatin1(kTabela);
@@ -745,7 +744,7 @@ bool TFrm_Cad_Cla::vaiParaContadorPeloIndice(qint64 contador)
         return false;
     const bool contaDepois = contador > maior.value(0, 0).toLongLong() / 2;
     sql::ResultSet conta;
-    if (!db->query(QStringLiteral("SELECT Count(*) FROM [") + tabela + QStringLiteral("] WHERE Contador + 0 ")
+    if (!db->query(QStringLiteral("SELECT Count(*) FROM [") + tabela + QStringLiteral("] WHERE Contador ")
                        + (contaDepois ? QStringLiteral("> ") : QStringLiteral("< ")) + QString::number(contador),
                    {}, &conta)
         || conta.isEmpty())

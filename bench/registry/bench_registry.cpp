@@ -284,7 +284,7 @@ int main(int argc, char** argv)
         });
         const qint64 contador = r.isEmpty() ? 0 : r.value(0, 0).toLongLong();
         parte("cases before it", [&] {
-            db.query(QStringLiteral("SELECT Count(*) FROM [Cadastro de Clandestinas] WHERE Contador + 0 < ")
+            db.query(QStringLiteral("SELECT Count(*) FROM [Cadastro de Clandestinas] WHERE Contador < ")
                          + QString::number(contador),
                      {}, &r);
         });

@@ -165,6 +165,9 @@ QList<Table> buildTables()
                     {QStringLiteral("ix_cadastro_pasta"), {QStringLiteral("Pasta")}},
                     {QStringLiteral("ix_cadastro_emissora"), {QStringLiteral("Emissora")}},
                     {QStringLiteral("ix_cadastro_codcid"), {QStringLiteral("CodCid")}},
+                    // A case's place in the list is counted in it: a range of
+                    // small index rows instead of the cases' own rows.
+                    {QStringLiteral("ix_cadastro_contador"), {QStringLiteral("Contador")}},
                 }});
 
     all.append(childTable(QStringLiteral("Clan_Novas Denúncias"), QStringLiteral("ix_novas_pasta"),
@@ -440,6 +443,30 @@ QList<Schema::Row> buildReferenceRows()
     return rows;
 }
 
+sql::Status indexNames(sql::Database& db, QSet<QString>* out)
+{
+    sql::ResultSet rs;
+    const sql::Status st =
+        db.dialect() == sql::Dialect::PostgreSql
+            ? db.query(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"), &rs)
+            : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"), &rs);
+    if (!st)
+        return st;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out->insert(rs.value(r, 0).toString().toCaseFolded());
+    return {};
+}
+
+QString createIndexStatement(const Schema::Table& t, const Schema::Index& ix)
+{
+    QStringList cols;
+    for (const QString& c : ix.columns)
+        cols.append(sql::bracket(c));
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(sql::bracket(ix.name), sql::bracket(t.name), cols.join(QStringLiteral(", ")));
+}
+
+
 } // namespace
 
 const Schema::Column* Schema::Table::column(const QString& columnName) const
@@ -489,13 +516,8 @@ QStringList Schema::createStatements()
         for (const Column& c : t.columns)
             defs.append(sql::bracket(c.name) + QLatin1Char(' ') + c.type);
         out.append(QStringLiteral("CREATE TABLE %1 (%2)").arg(sql::bracket(t.name), defs.join(QStringLiteral(", "))));
-        for (const Index& ix : t.indexes) {
-            QStringList cols;
-            for (const QString& c : ix.columns)
-                cols.append(sql::bracket(c));
-            out.append(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                           .arg(sql::bracket(ix.name), sql::bracket(t.name), cols.join(QStringLiteral(", "))));
-        }
+        for (const Index& ix : t.indexes)
+            out.append(createIndexStatement(t, ix));
     }
     return out;
 }
@@ -538,6 +560,38 @@ sql::Status Schema::addChildRowKeys(sql::Database& db)
         if (!s)
             return s;
     }
+    return tx.commit();
+}
+
+
+sql::Status Schema::addMissingIndexes(sql::Database& db)
+{
+    auto faltam = [&db](QList<QPair<const Table*, const Index*>>* out) -> sql::Status {
+        QSet<QString> existentes;
+        if (const sql::Status st = indexNames(db, &existentes); !st)
+            return st;
+        for (const Table& t : tables()) {
+            if (!db.catalog().table(t.name))
+                continue;
+            for (const Index& ix : t.indexes)
+                if (!existentes.contains(ix.name.toCaseFolded()))
+                    out->append({&t, &ix});
+        }
+        return {};
+    };
+    QList<QPair<const Table*, const Index*>> lista;
+    if (const sql::Status st = faltam(&lista); !st || lista.isEmpty())
+        return st;
+    sql::WriteTransaction tx(db);
+    if (!tx.status())
+        return tx.status();
+    // Another workstation may have made them while this one waited for the write.
+    lista.clear();
+    if (const sql::Status st = faltam(&lista); !st)
+        return st;
+    for (const auto& [t, ix] : lista)
+        if (const sql::Status s = db.execute(createIndexStatement(*t, *ix)); !s)
+            return s;
     return tx.commit();
 }
 

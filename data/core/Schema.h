@@ -62,6 +62,10 @@ public:
     // row order kept, in one write transaction. Ok at once when nothing is missing.
     static sql::Status addChildRowKeys(sql::Database& db);
 
+    // Creates the indexes of the schema that a main database from before them
+    // lacks (tables it does not hold are left alone). Ok at once when none is missing.
+    static sql::Status addMissingIndexes(sql::Database& db);
+
     // The seven inspection outcome texts, in the order of their codes.
     static const QStringList& outcomes();
     // The station states: index 0, 1, 2.

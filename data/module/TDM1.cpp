@@ -282,6 +282,10 @@ bool TDM1::criar()
     if (const sql::Status s = Schema::addChildRowKeys(*m_db); !s)
         m_ctx.fn().Mensagem(QStringLiteral("Não foi possível preparar as tabelas do histórico das pastas:")
                             + QLatin1Char('\r') + s.message());
+    // Indexes added since the file was made; a file that cannot take them
+    // (read-only) works without them, only slower.
+    if (const sql::Status s = Schema::addMissingIndexes(*m_db); !s)
+        logaErro(QStringLiteral("-- índices do esquema"), s);
     if (!Abre_Tabelas())
         return false;
     // The case's related records and the inspected entities are open from the start.

@@ -5,6 +5,7 @@
 #include "sqlengine/Database.h"
 #include "tests/data/SqliteTool.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -383,6 +384,9 @@ private slots:
         QTest::newRow("entities by folder") << "SELECT * FROM \"Entidades Fiscalizadas\" WHERE \"PASTA ULVEX\" = '1/2006'";
         QTest::newRow("pending by number")
             << "SELECT * FROM \"Denúncias_Radar_Pendentes\" WHERE \"Número da Denúncia\" = '123'";
+        // A case's place in the registry's list.
+        QTest::newRow("cases after a counter")
+            << "SELECT count(*) FROM \"Cadastro de Clandestinas\" WHERE Contador > 5";
     }
     void lookupsUseIndexes()
     {
@@ -391,7 +395,32 @@ private slots:
         QFETCH(QString, query);
         const test::SqliteRun plan = sqlite(m_path, QStringLiteral("EXPLAIN QUERY PLAN ") + query);
         QVERIFY2(plan.ok(), qPrintable(plan.err));
-        QVERIFY2(plan.out.contains(QLatin1String("USING INDEX")), qPrintable(plan.out));
+        QVERIFY2(plan.out.contains(QRegularExpression(QStringLiteral("USING (COVERING )?INDEX"))), qPrintable(plan.out));
+    }
+
+    // A main database from before an index gets it; a second run changes nothing.
+    void missingIndexesAddedToAnOlderFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("sem-indice.db"));
+        sql::OpenOptions o;
+        o.create = true;
+        sql::Status s;
+        auto db = sql::Database::open(path, o, &s);
+        QVERIFY2(db, qPrintable(s.message()));
+        QVERIFY(Schema::create(*db));
+        QVERIFY(db->execute(QStringLiteral("DROP INDEX ix_cadastro_contador")));
+        QVERIFY(db->execute(QStringLiteral("DROP INDEX ix_fiscalizacao_pasta")));
+        s = Schema::addMissingIndexes(*db);
+        QVERIFY2(s, qPrintable(s.message()));
+        QVERIFY(Schema::addMissingIndexes(*db));
+        db.reset();
+        if (!test::haveSqlite())
+            QSKIP("sqlite3 is not installed");
+        const test::SqliteRun names = sqlite(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name IN "
+                                                                  "('ix_cadastro_contador', 'ix_fiscalizacao_pasta') "
+                                                                  "ORDER BY name"));
+        QCOMPARE(names.lines(), (QStringList{QStringLiteral("ix_cadastro_contador"),
+                                             QStringLiteral("ix_fiscalizacao_pasta")}));
     }
 
     // A main database from before the child tables had their row key: the
