@@ -552,6 +552,8 @@ void TFrm_Cad_Cla::paginaMudou(int index)
     Arquivo1->menuAction()->setVisible(cadastro);
     Editar1->menuAction()->setVisible(cadastro);
     Linguagem1->menuAction()->setVisible(cadastro);
+    if (Pag_Control->widget(index) == Pag_His && m_gradesPendentes)
+        carregaGrades();
     ligaGrades(Pag_Control->widget(index) == Pag_His);
     if (Pag_Control->widget(index) == H_Fiscalizada) {
         usar("Ampuleta");
@@ -838,8 +840,20 @@ void TFrm_Cad_Cla::carregaPasta()
     m_caso.clear();
     m_contadorCaso = -1;
     if (q->isOpen() && !q->isEmpty()) {
-        for (const QString& f : q->fieldNames())
-            m_caso.insert(f.toCaseFolded(), q->value(f));
+        const QList<sql::ColumnInfo>& colunas = q->columns();
+        bool mesmas = colunas.size() == m_colunasCaso.size();
+        for (qsizetype i = 0; mesmas && i < colunas.size(); ++i)
+            mesmas = colunas.at(i).name == m_colunasCaso.at(i);
+        if (!mesmas) {
+            m_colunasCaso.clear();
+            m_chavesCaso.clear();
+            for (const sql::ColumnInfo& c : colunas) {
+                m_colunasCaso << c.name;
+                m_chavesCaso << c.name.toCaseFolded();
+            }
+        }
+        for (int i = 0; i < m_chavesCaso.size(); ++i)
+            m_caso.insert(m_chavesCaso.at(i), q->value(i));
         auto v = [this](const char16_t* coluna) { return valorDoCaso(QString::fromUtf16(coluna)); };
         auto t = [&v](const char16_t* coluna) { return texto(v(coluna)); };
         m_contadorCaso = v(u"Contador").toLongLong();

@@ -257,7 +257,11 @@ public:
     // ---------------------------------------------------------------- operations
     void limpaCampos();
     void carregaPasta();
+    // The case's related records: read at once while their page shows,
+    // otherwise (but for the prior inspections) when it is shown (carregaGrades).
     void carregaHistorico();
+    void carregaGrades();
+    bool gradesPendentes() const { return m_gradesPendentes; }
     void historicoFiscalizacoes();
     void mostraPesquisa();
     void montaAlteracoes();
@@ -443,6 +447,8 @@ private:
     // What carregaPasta put into each control, to tell a user's change.
     QHash<const QWidget*, QVariant> m_exibido;
     QHash<QString, QVariant> m_caso; // the shown case's columns, by folded name
+    QStringList m_colunasCaso, m_chavesCaso; // the list's column names, and folded
+    bool m_gradesPendentes = false;
     qint64 m_contadorCaso = -1;
     bool m_carregando = false;
     QString m_telaAnterior;

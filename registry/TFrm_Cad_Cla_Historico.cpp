@@ -212,18 +212,26 @@ void TFrm_Cad_Cla::carregaHistorico()
     if (!m_dm)
         return;
     const QString pasta = sql::displayText(valorDoCaso(QStringLiteral("Pasta")));
-    for (int n : {1, 2, 3, 4, 5, 6, 7}) {
-        Dataset* ds = datasetDaGrade(n);
-        ds->setParam(QStringLiteral("pasta"), pasta);
-        ds->close();
-        ds->open();
-    }
+    // The prior inspections give the date on the case's page; the other six
+    // grids are read when their page is shown, not for every case passed by
+    // on another page.
+    m_gradesPendentes = Pag_Control->currentWidget() != Pag_His;
+    for (int n : {1, 2, 3, 4, 5, 6, 7})
+        if (n == 7 || !m_gradesPendentes)
+            reabreGrade(n);
     if (m_contadorCaso >= 0)
         LNome->setText(sql::displayText(valorDoCaso(QStringLiteral("Emissora"))) + QStringLiteral(" ")
                        + sql::displayText(valorDoCaso(QStringLiteral("Freq/Canal"))) + QStringLiteral(" MHz")
                        + QStringLiteral(" Pasta: ") + pasta);
     else
         LNome->clear();
+}
+
+void TFrm_Cad_Cla::carregaGrades()
+{
+    m_gradesPendentes = false;
+    for (int n : {1, 2, 3, 4, 5, 6})
+        reabreGrade(n);
 }
 
 void TFrm_Cad_Cla::reabreGrade(int numero)

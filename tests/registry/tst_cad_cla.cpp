@@ -182,6 +182,27 @@ private slots:
         QCOMPARE(w->DBFiscal->model()->index(1, 1).data().toString(), QStringLiteral("APREENDIDA"));
     }
 
+    // Cases passed by on another page leave the grids for their page to
+    // read: it then shows the case on screen, not one passed by before.
+    void gridsReadWhenTheirPageShows()
+    {
+        vaiPara(QStringLiteral("1/2005"));
+        w->Pag_Control->setCurrentWidget(w->Pag_His);
+        QCOMPARE(w->DBFiscal->model()->rowCount(), 2);
+        w->Pag_Control->setCurrentWidget(w->PagDados);
+        vaiPara(QStringLiteral("12/2006"));
+        QVERIFY(w->gradesPendentes());
+        w->Pag_Control->setCurrentWidget(w->Pag_His);
+        QVERIFY(!w->gradesPendentes());
+        for (int n = 1; n <= 7; ++n)
+            QCOMPARE(w->grade(n)->model()->rowCount(), 0);
+        w->Pag_Control->setCurrentWidget(w->Pag_LG);
+        vaiPara(QStringLiteral("1/2005"));
+        w->Pag_Control->setCurrentWidget(w->Pag_His);
+        QCOMPARE(w->DBFiscal->model()->index(1, 1).data().toString(), QStringLiteral("APREENDIDA"));
+        QCOMPARE(w->DBVistoPrevia->model()->rowCount(), 1);
+    }
+
     void priorInspectionDate()
     {
         // With a prior inspection: its date, in white.

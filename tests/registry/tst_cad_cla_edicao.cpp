@@ -253,6 +253,7 @@ private slots:
         digita(w->E_End, QStringLiteral("Rua Nova 1"));
         w->B_ConfClick();
         QCOMPARE(w->L_pasta->text(), QStringLiteral("9/") + ano);
+        w->Pag_Control->setCurrentWidget(w->Pag_His);
         QCOMPARE(m_f->dm().QVistoPre->recordCount(), 0);
         QCOMPARE(m_f->dm().QEmissora->recordCount(), 0);
         QCOMPARE(w->Dt_Vis->date(), QDate::currentDate());
