@@ -500,8 +500,48 @@ struct Connection {
     QHash<QString, const ColumnInfo*> columns; // "table\x1fcolumn" -> column
     ~Connection()
     {
+        for (sqlite3_stmt* s : std::as_const(cursorStatements))
+            sqlite3_finalize(s);
         if (db)
             sqlite3_close_v2(db);
+    }
+
+    // Cursors' statements, kept prepared for the next cursor of the same text
+    // (a list reopened for every case shown). One taken is out of the pool
+    // until it is given back, reset and unbound.
+    QHash<QString, sqlite3_stmt*> cursorStatements;
+    int takeCursorStatement(const QString& sql, sqlite3_stmt** out)
+    {
+        if (auto it = cursorStatements.find(sql); it != cursorStatements.end()) {
+            *out = it.value();
+            cursorStatements.erase(it);
+            return SQLITE_OK;
+        }
+        *out = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), out, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(*out);
+            *out = nullptr;
+        }
+        return rc;
+    }
+    void giveBackCursorStatement(const QString& sql, sqlite3_stmt* stmt)
+    {
+        if (!stmt)
+            return;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (cursorStatements.contains(sql)) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        if (cursorStatements.size() >= 32) {
+            for (sqlite3_stmt* s : std::as_const(cursorStatements))
+                sqlite3_finalize(s);
+            cursorStatements.clear();
+        }
+        cursorStatements.insert(sql, stmt);
     }
     void setCatalog(std::shared_ptr<const Catalog> c)
     {
@@ -724,8 +764,7 @@ public:
     ~SqliteCursor() override
     {
         close();
-        if (m_prepared)
-            sqlite3_finalize(m_prepared);
+        m_conn->giveBackCursorStatement(m_sql, m_prepared);
         auto& r = m_conn->readers;
         r.erase(std::remove(r.begin(), r.end(), static_cast<Reader*>(this)), r.end());
     }
@@ -809,13 +848,12 @@ public:
 private:
     void close()
     {
-        if (m_step)
-            sqlite3_finalize(m_step);
+        m_conn->giveBackCursorStatement(m_stepSql, m_step);
         m_step = nullptr;
     }
 
     // The list's own statement, prepared: the one handed over at opening when
-    // it is still unused, else a new one.
+    // it is still unused, else one from the connection's pool.
     sqlite3_stmt* takeStatement(const QString& sql)
     {
         if (m_prepared && sql == m_sql) {
@@ -824,11 +862,7 @@ private:
             return stmt;
         }
         sqlite3_stmt* stmt = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_conn->db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            return nullptr;
-        }
+        m_conn->takeCursorStatement(sql, &stmt);
         return stmt;
     }
 
@@ -844,7 +878,7 @@ private:
         if (!stmt)
             return false;
         if (!bindAll(stmt, m_binds)) {
-            sqlite3_finalize(stmt);
+            m_conn->giveBackCursorStatement(m_sql, stmt);
             return false;
         }
         QList<Row> first;
@@ -868,7 +902,7 @@ private:
                 ++n;
             counted = rc == SQLITE_DONE;
         }
-        sqlite3_finalize(stmt);
+        m_conn->giveBackCursorStatement(m_sql, stmt);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             return false;
         m_first = std::move(first);
@@ -916,6 +950,7 @@ private:
                 sql = QStringLiteral("%1 LIMIT -1 OFFSET %2").arg(m_sql).arg(offset);
         }
         m_step = takeStatement(sql);
+        m_stepSql = sql;
         if (!m_step)
             return m_conn->failure(sqlite3_errcode(m_conn->db));
         Status st = bindAll(m_step, m_binds);
@@ -950,6 +985,7 @@ private:
     QList<ColumnInfo> m_cols;
     bool m_hasLimit = false;
     sqlite3_stmt* m_step = nullptr;
+    QString m_stepSql; // the text m_step was prepared from
     qint64 m_next = 0;
     qint64 m_count = -1;
     bool m_done = false;
@@ -1153,8 +1189,7 @@ public:
                                        bool hasLimit, Status* status) override
     {
         sqlite3_stmt* stmt = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(m_conn->db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+        const int rc = m_conn->takeCursorStatement(sql, &stmt);
         if (rc != SQLITE_OK) {
             if (status)
                 *status = m_conn->failure(rc);
