@@ -500,8 +500,7 @@ struct Connection {
     QHash<QString, const ColumnInfo*> columns; // "table\x1fcolumn" -> column
     ~Connection()
     {
-        for (sqlite3_stmt* s : std::as_const(cursorStatements))
-            sqlite3_finalize(s);
+        clearCursorStatements();
         if (db)
             sqlite3_close_v2(db);
     }
@@ -526,6 +525,12 @@ struct Connection {
         }
         return rc;
     }
+    void clearCursorStatements()
+    {
+        for (sqlite3_stmt* s : std::as_const(cursorStatements))
+            sqlite3_finalize(s);
+        cursorStatements.clear();
+    }
     void giveBackCursorStatement(const QString& sql, sqlite3_stmt* stmt)
     {
         if (!stmt)
@@ -536,11 +541,8 @@ struct Connection {
             sqlite3_finalize(stmt);
             return;
         }
-        if (cursorStatements.size() >= 32) {
-            for (sqlite3_stmt* s : std::as_const(cursorStatements))
-                sqlite3_finalize(s);
-            cursorStatements.clear();
-        }
+        if (cursorStatements.size() >= 32)
+            clearCursorStatements();
         cursorStatements.insert(sql, stmt);
     }
     void setCatalog(std::shared_ptr<const Catalog> c)
@@ -1041,7 +1043,14 @@ public:
 
     QString path() const override { return m_conn->path; }
 
-    void setCatalog(std::shared_ptr<const Catalog> catalog) override { m_conn->setCatalog(std::move(catalog)); }
+    void setCatalog(std::shared_ptr<const Catalog> catalog) override
+    {
+        // A new catalog follows a change of the schema: statements prepared
+        // before it describe the old columns.
+        clearCache();
+        m_conn->clearCursorStatements();
+        m_conn->setCatalog(std::move(catalog));
+    }
 
     qint64 schemaVersion() override
     {

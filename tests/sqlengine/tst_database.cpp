@@ -40,6 +40,7 @@ private slots:
     void preparedRefusals();
     void cursorPages();
     void cursorWithTop();
+    void cursorsOfTheSameText();
     void writeTransaction();
     void twoConnections();
     void halfReadCursorDoesNotPinTheFile();
@@ -428,6 +429,47 @@ void DatabaseTest::cursorPages()
     // A cursor over a statement that fails gives a Status.
     QVERIFY(!db->openCursor(QStringLiteral("select nada from [Cadastro de Clandestinas]"), {}, &st));
     QVERIFY(!st.ok());
+}
+
+// Cursors of one text share prepared statements: two open at once keep
+// their own values and places, and one opened after a change of the table
+// describes the new columns.
+void DatabaseTest::cursorsOfTheSameText()
+{
+    auto db = fixture::create(path("m.db"));
+    QVERIFY(db);
+    const QString sql = QStringLiteral("select * from [Cadastro de Clandestinas] where Pasta like :p order by Contador");
+    Status st;
+    auto a = db->openCursor(sql, {{QStringLiteral("p"), QStringLiteral("%/2006")}}, &st);
+    QVERIFY2(a, qPrintable(st.message()));
+    auto b = db->openCursor(sql, {{QStringLiteral("p"), QStringLiteral("%/2007")}}, &st);
+    QVERIFY2(b, qPrintable(st.message()));
+    QList<Row> ra, rb;
+    QVERIFY(a->fetch(0, 1, &ra).ok());
+    QVERIFY(b->fetch(0, 10, &rb).ok());
+    QVERIFY(!ra.isEmpty() && !rb.isEmpty());
+    const int pasta = a->columnIndex(QStringLiteral("Pasta"));
+    QVERIFY(ra.first().at(pasta).toString().endsWith(QLatin1String("/2006")));
+    QVERIFY(rb.first().at(pasta).toString().endsWith(QLatin1String("/2007")));
+    const qint64 na = a->rowCount();
+    for (int i = 0; i < 20; ++i) {
+        b = db->openCursor(sql, {{QStringLiteral("p"), QStringLiteral("%/2006")}}, &st);
+        QVERIFY(b);
+        QCOMPARE(b->rowCount(), na);
+    }
+    QVERIFY(a->fetch(1, 100, &ra).ok());
+    QCOMPARE(qint64(ra.size()), na - 1);
+    a.reset();
+    b.reset();
+
+    const int antes = int(db->openCursor(sql, {{QStringLiteral("p"), QStringLiteral("%")}}, &st)->columns().size());
+    QVERIFY(db->execute(QStringLiteral("ALTER TABLE [Cadastro de Clandestinas] ADD COLUMN Extra TEXT(10)")).ok());
+    QVERIFY(db->execute(QStringLiteral("UPDATE [Cadastro de Clandestinas] SET Extra = 'x'")).ok());
+    auto c = db->openCursor(sql, {{QStringLiteral("p"), QStringLiteral("%")}}, &st);
+    QVERIFY2(c, qPrintable(st.message()));
+    QCOMPARE(int(c->columns().size()), antes + 1);
+    QVERIFY(c->fetch(0, 1, &ra).ok());
+    QCOMPARE(ra.first().at(c->columnIndex(QStringLiteral("Extra"))).toString(), QStringLiteral("x"));
 }
 
 void DatabaseTest::cursorWithTop()
