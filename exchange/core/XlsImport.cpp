@@ -553,7 +553,7 @@ XlsImportResult XlsImport::run(sheet::Workbook& workbook, int index, const QStri
 
     if (cancelled)
         return copy->result;
-    if (widened || end == sheet::RowsRead::Unordered) {
+    if (widened || end == sheet::RowsRead::ReadWhole) {
         copy.reset(); // rolled back before the copy is made again
         return readWhole();
     }

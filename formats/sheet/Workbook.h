@@ -95,7 +95,8 @@ enum class RowsRead {
     Done,      // every row handed over, and the whole sheet is sound
     Failed,    // the sheet cannot be read (`error` and `problem`)
     Stopped,   // the sink asked to stop
-    Unordered, // the sheet's rows are out of order: read it whole instead
+    ReadWhole, // the sheet cannot be read in order (its rows are out of order,
+               // say): read it whole instead
 };
 
 class Workbook {

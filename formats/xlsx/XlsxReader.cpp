@@ -4,6 +4,7 @@
 #include "formats/zip/ZipArchive.h"
 
 #include <QHash>
+#include <optional>
 #include <QXmlStreamReader>
 
 #include <vector>
@@ -261,6 +262,13 @@ struct XlsxReader::Private {
         ZipArchive::Error e = ZipArchive::Error::None;
         if (zip->read(part, out, &e))
             return true;
+        partFailed(e, part, problem, detail);
+        return false;
+    }
+
+    // Why a part could not be read.
+    static void partFailed(ZipArchive::Error e, const QString& part, Problem* problem, QString* detail)
+    {
         switch (e) {
         case ZipArchive::Error::Encrypted:
             *problem = Problem::Locked;
@@ -277,24 +285,23 @@ struct XlsxReader::Private {
         }
         if (detail)
             *detail = QStringLiteral("%1: não foi possível ler a parte").arg(part);
-        return false;
     }
 
-    enum class Scan { Done, Failed, Stopped };
-
-    static Scan tooLarge(Problem* problem, QString* error)
-    {
-        *problem = Problem::TooLarge;
-        if (error)
-            *error = QStringLiteral("planilha grande demais");
-        return Scan::Failed;
-    }
+    enum class Scan {
+        Done,
+        Failed,
+        Stopped,
+        TooLarge, // (from `place`) too many cells
+        Again,    // the sheet cannot be read in pieces: read it whole
+    };
 
     // Reads sheet `index` in document order, handing each cell with a value
     // to `place(row, column, cell, done)` (1-based; `done` the part of the
-    // sheet read), which returns Done to go on.
+    // sheet read), which returns Done to go on. `inPieces`: the sheet's part
+    // is inflated as the scanning comes to it instead of whole first; the
+    // outcome is the same.
     template <typename Place>
-    Scan scan(int index, Place&& place, QString* name, QString* error, Problem* problem) const
+    Scan scan(int index, Place&& place, QString* name, QString* error, Problem* problem, bool inPieces = false) const
     {
         *problem = Problem::None;
         if (index < 0 || index >= sheets.size()) {
@@ -305,19 +312,48 @@ struct XlsxReader::Private {
         }
         const SheetRef& ref = sheets.at(index);
         *name = ref.name;
-        QByteArray bytes;
-        if (!readPart(ref.part, &bytes, problem, error))
-            return Scan::Failed;
+        std::optional<XmlScanner> scanner;
+        std::unique_ptr<ZipArchive::EntryReader> entry;
+        ZipArchive::Error zipError = ZipArchive::Error::None;
+        if (inPieces) {
+            entry = zip->openEntry(ref.part, &zipError);
+            if (!entry) {
+                partFailed(zipError, ref.part, problem, error);
+                return Scan::Failed;
+            }
+            if (entry->declaredSize() < 0)
+                entry.reset();
+        }
+        if (entry) {
+            scanner.emplace(qsizetype(entry->declaredSize()) + 1, [&](char* into, qsizetype room) {
+                return qsizetype(entry->read(into, room, &zipError));
+            });
+        } else {
+            QByteArray bytes;
+            if (!readPart(ref.part, &bytes, problem, error))
+                return Scan::Failed;
+            scanner.emplace(bytes); // the scanner holds the document
+        }
+        XmlScanner& xml = *scanner;
 
+        // A fault is told as reading the part whole tells it: the archive's
+        // first, then the characters of the whole document, then what the
+        // scanning met.
         auto fail = [&](Problem why, const QString& text) {
-            *problem = why;
+            if (entry) {
+                xml.readRest();
+                if (xml.tooLong())
+                    return Scan::Again;
+                if (xml.sourceFailed()) {
+                    partFailed(zipError, ref.part, problem, error);
+                    return Scan::Failed;
+                }
+            }
+            *problem = xml.hasError() ? Problem::Damaged : why;
             if (error)
-                *error = text;
+                *error = xml.hasError() ? xmlError(xml, ref.part) : text;
             return Scan::Failed;
         };
-
-        XmlScanner xml(bytes);
-        bytes = QByteArray(); // the scanner holds the document
         int rowNumber = 0;   // current row, 1-based
         int nextColumn = 1;  // column of a cell without reference
         bool inData = false;
@@ -447,11 +483,13 @@ struct XlsxReader::Private {
             if (cell.kind() == CellValue::Kind::Empty)
                 continue;
             const Scan placed = place(row, column, std::move(cell), xml.done());
+            if (placed == Scan::TooLarge)
+                return fail(Problem::TooLarge, QStringLiteral("planilha grande demais"));
             if (placed != Scan::Done)
                 return placed;
         }
         if (xml.hasError())
-            return fail(Problem::Damaged, xmlError(xml, ref.part));
+            return fail(Problem::Damaged, QString());
         return Scan::Done;
     }
 
@@ -682,7 +720,7 @@ bool XlsxReader::readSheet(int index, sheet::Sheet* out, QString* error, Problem
             if (cr.size() < column) {
                 cells += column - cr.size();
                 if (cells > sheet::kMaxCells)
-                    return Private::tooLarge(problem, error);
+                    return Private::Scan::TooLarge;
                 cr.resize(column);
             }
             cr[column - 1] = std::move(cell);
@@ -729,15 +767,15 @@ sheet::RowsRead XlsxReader::readRows(int index, const sheet::RowSink& sink, QStr
             if (cr.size() < column) {
                 cells += column - cr.size();
                 if (cells > sheet::kMaxCells)
-                    return Private::tooLarge(problem, error);
+                    return Private::Scan::TooLarge;
                 cr.resize(column);
             }
             cr[column - 1] = std::move(cell);
             return Private::Scan::Done;
         },
-        &name, error, problem);
-    if (unordered)
-        return sheet::RowsRead::Unordered;
+        &name, error, problem, true);
+    if (unordered || end == Private::Scan::Again)
+        return sheet::RowsRead::ReadWhole;
     if (stopped)
         return sheet::RowsRead::Stopped;
     if (end != Private::Scan::Done)

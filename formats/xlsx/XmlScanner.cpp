@@ -116,6 +116,75 @@ QByteArray declaredEncoding(const QByteArray& document)
 
 XmlScanner::XmlScanner(const QByteArray& document) : m_document(document)
 {
+    setUpWhole();
+}
+
+XmlScanner::XmlScanner(qsizetype capacity, Source source) : m_source(std::move(source)), m_complete(false)
+{
+    m_document.resize(std::max<qsizetype>(capacity, 1));
+    m_begin = m_p = m_end = m_checked = m_document.constData();
+    // Enough of the start to see how the document is encoded.
+    while (!m_complete && m_end - m_begin < 1024) {
+        const qsizetype filled = m_end - m_begin;
+        const qsizetype got = m_source(m_document.data() + filled, 1024 - filled);
+        if (got <= 0) {
+            m_complete = true;
+            m_sourceFailed = got < 0;
+        } else {
+            m_end += got;
+        }
+    }
+    const QByteArray head = QByteArray::fromRawData(m_begin, m_end - m_begin);
+    const QByteArray encoding = declaredEncoding(head).toLower();
+    if (QStringConverter::encodingForData(head) || (head.startsWith("<?xml") && !head.contains("?>"))
+        || (!encoding.isEmpty() && encoding != "utf-8" && encoding != "utf8")) {
+        // Read whole and converted as any document.
+        readRest();
+        if (m_sourceFailed) {
+            fail(QStringLiteral("o documento não pôde ser lido"));
+            return;
+        }
+        m_document.truncate(m_end - m_begin);
+        m_source = {};
+        setUpWhole();
+        return;
+    }
+    if (m_sourceFailed)
+        fail(QStringLiteral("o documento não pôde ser lido"));
+}
+
+void XmlScanner::pull()
+{
+    if (m_complete)
+        return;
+    const qsizetype filled = m_end - m_begin;
+    const qsizetype room = std::min<qsizetype>(m_document.size() - filled, qsizetype(1) << 18);
+    const qsizetype got = room > 0 ? m_source(m_document.data() + filled, room) : -1;
+    if (got <= 0) {
+        m_complete = true;
+        m_tooLong = room == 0;
+        m_sourceFailed = got < 0;
+        if (m_sourceFailed)
+            fail(QStringLiteral("o documento não pôde ser lido"));
+    } else {
+        m_end += got;
+    }
+    if (m_token != Token::Error) {
+        const char* at = m_p;
+        if (checkCharacters(checkLimit()))
+            m_p = at;
+    }
+}
+
+bool XmlScanner::readRest()
+{
+    while (!m_complete)
+        pull();
+    return !m_sourceFailed;
+}
+
+void XmlScanner::setUpWhole()
+{
     QString problem;
     if (const auto bom = QStringConverter::encodingForData(m_document)) {
         if (*bom == QStringConverter::Utf8) {
@@ -141,7 +210,7 @@ XmlScanner::XmlScanner(const QByteArray& document) : m_document(document)
             }
         }
     }
-    m_begin = m_p = m_document.constData();
+    m_begin = m_p = m_checked = m_document.constData();
     m_end = m_begin + m_document.size();
     if (!problem.isEmpty())
         fail(problem);
@@ -166,14 +235,16 @@ qint64 XmlScanner::lineNumber() const
     return lines;
 }
 
-// Every byte once: valid UTF-8, and only characters XML allows.
-bool XmlScanner::checkCharacters()
+// Every byte once: valid UTF-8, and only characters XML allows; from where
+// the last check ended, for characters that begin before `limit`.
+bool XmlScanner::checkCharacters(const char* limit)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(m_begin);
+    const auto* p = reinterpret_cast<const unsigned char*>(m_checked);
+    const auto* stop = reinterpret_cast<const unsigned char*>(limit);
     const auto* end = reinterpret_cast<const unsigned char*>(m_end);
     constexpr quint64 kOnes = 0x0101010101010101ULL;
     constexpr quint64 kHigh = 0x8080808080808080ULL;
-    while (p < end) {
+    while (p < stop) {
         // Eight plain printable ASCII bytes at a time.
         if (end - p >= 8) {
             quint64 w;
@@ -225,6 +296,8 @@ bool XmlScanner::checkCharacters()
         }
         p += extra + 1;
     }
+    if (p > reinterpret_cast<const unsigned char*>(m_checked))
+        m_checked = reinterpret_cast<const char*>(p);
     return true;
 }
 
@@ -419,11 +492,36 @@ XmlScanner::Token XmlScanner::next()
     }
     if (!m_started) {
         m_started = true;
-        if (!checkCharacters())
+        if (!checkCharacters(checkLimit()))
             return m_token;
     }
     for (;;) {
+        const Token before = m_token;
+        const char* start = m_p;
+        const Token t = scan();
+        // A token the end of what has come so far may have cut short is
+        // scanned again with more (tags are whole once their '>' is there).
+        if (m_complete || !(t == Token::Error || m_short || (t == Token::Text && m_p == m_end)))
+            return t;
+        m_token = before;
+        m_error.clear();
+        m_errorAt = nullptr;
+        m_short = false;
+        m_p = start;
+        pull();
+        if (m_token == Token::Error)
+            return m_token;
+    }
+}
+
+XmlScanner::Token XmlScanner::scan()
+{
+    for (;;) {
         if (m_p == m_end) {
+            if (!m_complete) {
+                m_short = true;
+                return m_token;
+            }
             if (!m_open.empty())
                 return fail(QStringLiteral("fim inesperado do documento"));
             if (!m_sawRoot)

@@ -12,6 +12,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace ulvex::xlsx {
@@ -22,6 +23,19 @@ public:
 
     explicit XmlScanner(const QByteArray& document);
 
+    // Reads into `into` at most `room` bytes of what follows: how many; 0 at
+    // the end of the document, -1 when it cannot be read.
+    using Source = std::function<qsizetype(char* into, qsizetype room)>;
+    // A document of fewer than `capacity` bytes, read from `source` a piece at
+    // a time as the scanning comes to it. Tokens and errors are those of the
+    // whole document (a document in another encoding is read whole first).
+    XmlScanner(qsizetype capacity, Source source);
+    // Reads what is left from the source, checking its characters; false
+    // when the source failed or held more than `capacity` bytes.
+    bool readRest();
+    bool sourceFailed() const { return m_sourceFailed; }
+    bool tooLong() const { return m_tooLong; }
+
     Token next();
     Token token() const { return m_token; }
     bool hasError() const { return m_token == Token::Error; }
@@ -29,7 +43,7 @@ public:
     QString errorString() const { return m_error; }
     qint64 lineNumber() const;
     // How far the scanner has come, as a part of the document (0 to 1).
-    double done() const { return m_end > m_begin ? double(m_p - m_begin) / double(m_end - m_begin) : 1.0; }
+    double done() const { return m_document.isEmpty() ? 1.0 : double(m_p - m_begin) / double(m_document.size()); }
 
     // Local name (any prefix dropped) of the current start or end element.
     QByteArrayView name() const { return m_name; }
@@ -52,11 +66,17 @@ private:
     };
 
     Token fail(const QString& message);
+    void setUpWhole();
+    Token scan();
+    void pull();
     bool scanStartTag();
     bool scanEndTag();
     bool skipMarkup();
     bool scanName(QByteArrayView* name);
-    bool checkCharacters();
+    bool checkCharacters(const char* limit);
+    // Characters are checked up to here: a character cut by the end of what
+    // has come so far waits for the rest.
+    const char* checkLimit() const { return m_complete || m_end - m_begin < 3 ? (m_complete ? m_end : m_begin) : m_end - 3; }
     bool checkReferences(QByteArrayView raw);
     enum class Mode { Text, CData, Attribute };
     static void decode(QByteArrayView raw, Mode mode, QByteArray* out);
@@ -76,6 +96,13 @@ private:
     bool m_started = false;
     std::vector<Attribute> m_attributes;
     std::vector<QByteArrayView> m_open; // qualified names of the open elements
+    // A document read in pieces: it grows in m_document, which never moves.
+    Source m_source;
+    bool m_complete = true;   // the whole document is there
+    bool m_sourceFailed = false;
+    bool m_tooLong = false;
+    bool m_short = false;     // the scanning came to the end of what is there
+    const char* m_checked = nullptr; // characters checked up to here
 };
 
 } // namespace ulvex::xlsx

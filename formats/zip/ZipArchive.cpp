@@ -136,8 +136,8 @@ namespace {
 
 // Opens an entry after the checks that need no inflating; nullptr and
 // `error` when it is missing, encrypted or declared too large.
-zip_file_t* openEntry(zip_t* archive, const QString& name, ZipArchive::Error* error, qint64 maxSize,
-                      qint64* declared)
+zip_file_t* openZipEntry(zip_t* archive, const QString& name, ZipArchive::Error* error, qint64 maxSize,
+                         qint64* declared)
 {
     *declared = -1;
     const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NOCASE);
@@ -181,7 +181,7 @@ bool closeEntry(zip_file_t* f, bool ok, ZipArchive::Error why, ZipArchive::Error
 bool ZipArchive::read(const QString& name, const Sink& sink, Error* error, qint64 maxSize) const
 {
     qint64 declared = -1;
-    zip_file_t* f = openEntry(d->archive, name, error, maxSize, &declared);
+    zip_file_t* f = openZipEntry(d->archive, name, error, maxSize, &declared);
     if (!f)
         return false;
     // The declared size may lie: read in steps and stop at the bound.
@@ -212,11 +212,55 @@ bool ZipArchive::read(const QString& name, const Sink& sink, Error* error, qint6
     return closeEntry(f, ok, why, error);
 }
 
+ZipArchive::EntryReader::EntryReader(void* file, qint64 declared, qint64 maxSize)
+    : m_file(file), m_declared(declared), m_maxSize(maxSize)
+{
+}
+
+ZipArchive::EntryReader::~EntryReader()
+{
+    if (m_file)
+        zip_fclose(static_cast<zip_file_t*>(m_file));
+}
+
+qint64 ZipArchive::EntryReader::read(char* into, qint64 size, Error* error)
+{
+    if (!m_file) {
+        set(error, Error::Damaged); // read past its end or its failure
+        return -1;
+    }
+    if (size <= 0)
+        return 0;
+    auto* f = static_cast<zip_file_t*>(m_file);
+    const zip_int64_t got = zip_fread(f, into, zip_uint64_t(size));
+    Error why = Error::None;
+    if (got < 0)
+        why = Error::Damaged;
+    else if ((m_total += got) > m_maxSize)
+        why = Error::TooLarge;
+    if (got > 0 && why == Error::None) {
+        set(error, Error::None);
+        return got;
+    }
+    m_file = nullptr;
+    return closeEntry(f, why == Error::None, why, error) ? 0 : -1;
+}
+
+std::unique_ptr<ZipArchive::EntryReader> ZipArchive::openEntry(const QString& name, Error* error,
+                                                               qint64 maxSize) const
+{
+    qint64 declared = -1;
+    zip_file_t* f = openZipEntry(d->archive, name, error, maxSize, &declared);
+    if (!f)
+        return nullptr;
+    return std::unique_ptr<EntryReader>(new EntryReader(f, declared, maxSize));
+}
+
 bool ZipArchive::read(const QString& name, QByteArray* out, Error* error, qint64 maxSize) const
 {
     out->clear();
     qint64 declared = -1;
-    zip_file_t* f = openEntry(d->archive, name, error, maxSize, &declared);
+    zip_file_t* f = openZipEntry(d->archive, name, error, maxSize, &declared);
     if (!f)
         return false;
     // Inflated straight into `out`, in steps: the declared size may lie.

@@ -41,6 +41,31 @@ public:
     using Sink = std::function<bool(const char* data, qsizetype size)>;
     bool read(const QString& name, const Sink& sink, Error* error,
               qint64 maxSize = kDefaultMaxEntrySize) const;
+    // An entry read on demand, a piece at a time (while its archive lives).
+    class EntryReader {
+    public:
+        ~EntryReader();
+        EntryReader(const EntryReader&) = delete;
+        EntryReader& operator=(const EntryReader&) = delete;
+        // The entry's size once inflated, as the archive declares it (-1 when
+        // it does not; it may lie).
+        qint64 declaredSize() const { return m_declared; }
+        // Inflates at most `size` bytes into `into`: how many; 0 at the end of
+        // the entry (its checksum then checked), -1 on a failure (`error`).
+        qint64 read(char* into, qint64 size, Error* error);
+
+    private:
+        friend class ZipArchive;
+        EntryReader(void* file, qint64 declared, qint64 maxSize);
+        void* m_file;
+        qint64 m_declared;
+        qint64 m_maxSize;
+        qint64 m_total = 0;
+    };
+    // Opens an entry for reading on demand; nullptr and `error` when it is
+    // missing, encrypted or declared too large.
+    std::unique_ptr<EntryReader> openEntry(const QString& name, Error* error,
+                                           qint64 maxSize = kDefaultMaxEntrySize) const;
     // Writes an entry to `destination` (replacing it) through a temporary
     // file in the same folder; nothing is left under either name on failure.
     // `message` gets the reason in words.

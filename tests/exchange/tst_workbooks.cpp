@@ -362,6 +362,13 @@ private slots:
         QVERIFY(!wb->readSheet(0, &s, &error, &problem));
         QCOMPARE(problem, atSheet);
         QVERIFY(s.rows.isEmpty());
+        // Read row by row: the same fault.
+        QString rowsError;
+        Problem rowsProblem = Problem::None;
+        QCOMPARE(wb->readRows(0, [](sheet::SheetRow&&, double) { return true; }, &rowsError, &rowsProblem),
+                 sheet::RowsRead::Failed);
+        QCOMPARE(rowsProblem, problem);
+        QCOMPARE(rowsError, error);
     }
 };
 

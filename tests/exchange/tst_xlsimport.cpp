@@ -355,6 +355,8 @@ private slots:
             << kFiscalHeading + row(2, cell("A2", QString(151, QLatin1Char('x')))) + fiscalRows(3, 10)
                    + "<row r=\"11\"><c r=\"A11\"><v>1</v></row>"
             << "FISCAL" << int(O::Unreadable) << 0;
+        QTest::newRow("archive damaged after some batches")
+            << "inflate.xlsx" << none << kFiscalHeading + fiscalRows(2, 3000) << "FISCAL" << int(O::Unreadable) << 0;
         QTest::newRow("no cells") << "a.xlsx" << none << QByteArray() << "FISCAL" << int(O::Failed) << 0;
         QTest::newRow("headings only") << "a.xlsx" << none << kFiscalHeading << "FISCAL" << int(O::Done) << 0;
         QTest::newRow("column not in the table")
@@ -375,6 +377,17 @@ private slots:
             QVERIFY(file.endsWith(QLatin1String(".xls")) ? test::writeXls(path, sheets) : test::writeXlsx(path, sheets));
         } else {
             QVERIFY(test::writeZip(path, test::minimalXlsx(xml)));
+        }
+        if (file == QLatin1String("inflate.xlsx")) {
+            // A byte of the sheet's compressed data changed, past its start.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            const qsizetype at = bytes.indexOf("xl/worksheets/sheet1.xml");
+            QVERIFY(at > 0);
+            bytes[at + 24 + 2000] = char(bytes[at + 24 + 2000] ^ 0x55);
+            QVERIFY(f.seek(0));
+            QCOMPARE(f.write(bytes), bytes.size());
         }
         const QString dump = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table);
 

@@ -1,12 +1,16 @@
 // The .xlsx reader's XML scanner against Qt's own XML reader: the same
 // elements, attributes and text for well-formed documents (references, CDATA,
 // comments, prefixes, line ends, other encodings), and malformed ones refused.
+// A document read in pieces of any size scans as the whole one.
 
 #include "formats/xlsx/XmlScanner.h"
 
 #include <QStringEncoder>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cstring>
 
 using ulvex::xlsx::XmlScanner;
 
@@ -76,6 +80,19 @@ QString eventsOf(QXmlStreamReader& xml, bool* ok)
     return out;
 }
 
+// A source handing over `document` at most `piece` bytes at a time.
+XmlScanner::Source inPieces(const QByteArray& document, qsizetype piece)
+{
+    return [document, piece, at = qsizetype(0)](char* into, qsizetype room) mutable {
+        const qsizetype n = std::min({room, piece, document.size() - at});
+        std::memcpy(into, document.constData() + at, size_t(n));
+        at += n;
+        return n;
+    };
+}
+
+const qsizetype kPieces[] = {1, 2, 3, 5, 7, 64, 4096};
+
 } // namespace
 
 class TestXmlScanner : public QObject {
@@ -121,6 +138,13 @@ private slots:
         bool qtOk = false;
         QCOMPARE(eventsOf(qt, &qtOk), events);
         QVERIFY(qtOk);
+        for (const qsizetype piece : kPieces) {
+            XmlScanner pieces(document.size() + 1, inPieces(document, piece));
+            bool piecesOk = false;
+            QCOMPARE(eventsOf(pieces, &piecesOk), events);
+            QVERIFY2(piecesOk, qPrintable(pieces.errorString()));
+            QVERIFY(!pieces.sourceFailed() && !pieces.tooLong());
+        }
     }
 
     void malformed_data()
@@ -163,6 +187,50 @@ private slots:
         bool qtOk = true;
         eventsOf(qt, &qtOk);
         QVERIFY(!qtOk);
+        for (const qsizetype piece : kPieces) {
+            XmlScanner whole(document);
+            XmlScanner pieces(document.size() + 1, inPieces(document, piece));
+            bool wholeOk = true, piecesOk = true;
+            QCOMPARE(eventsOf(pieces, &piecesOk), eventsOf(whole, &wholeOk));
+            QVERIFY(!piecesOk);
+            QCOMPARE(pieces.errorString(), whole.errorString());
+            QCOMPARE(pieces.lineNumber(), qint64(line));
+        }
+    }
+
+    void sourceFaults()
+    {
+        // A fault anywhere in a broken document is told before what the
+        // scanning met first: the characters of the whole document are
+        // checked, however far the scanning came.
+        const QByteArray late = "<a><b>\n" + QByteArray(5000, 'x') + "</a>\n\x01</b>";
+        XmlScanner whole(late);
+        bool ok = true;
+        eventsOf(whole, &ok);
+        XmlScanner pieces(late.size() + 1, inPieces(late, 100));
+        eventsOf(pieces, &ok);
+        QVERIFY(!ok);
+        QCOMPARE(pieces.errorString(), whole.errorString());
+        QCOMPARE(pieces.lineNumber(), 3);
+
+        // A source that fails midway, and one with more than was said.
+        const QByteArray doc = "<a>" + QByteArray(10000, 'x') + "</a>";
+        auto source = inPieces(doc, 100);
+        XmlScanner failing(doc.size() + 1, [&, handed = 0](char* into, qsizetype room) mutable {
+            return (handed += 100) > 5000 ? qsizetype(-1) : source(into, room);
+        });
+        eventsOf(failing, &ok);
+        QVERIFY(!ok);
+        QVERIFY(failing.sourceFailed());
+        XmlScanner longer(doc.size() - 10, inPieces(doc, 100));
+        eventsOf(longer, &ok);
+        QVERIFY(!ok);
+        QVERIFY(longer.tooLong());
+        // Read to the end while the scanning stopped early.
+        XmlScanner rest(doc.size() + 1, inPieces(doc, 100));
+        QCOMPARE(rest.next(), XmlScanner::Token::StartElement);
+        QVERIFY(rest.readRest());
+        QVERIFY(!rest.hasError());
     }
 
     void documentTypeRefused()
