@@ -526,7 +526,7 @@ XlsImportResult XlsImport::run(sheet::Workbook& workbook, int index, const QStri
             from = 1;
         }
         const int last = batch.rows.back().number - firstRow;
-        const int total = batch.done > 0 ? int(double(last) / batch.done) : last;
+        const int total = batch.done > 0 ? int(std::min(double(last) / batch.done, double(sheet::kMaxRows))) : last;
         for (size_t i = from; i < batch.rows.size(); ++i) {
             const sheet::SheetRow& r = batch.rows[i];
             if (firstUsed(r.cells) < left || r.cells.size() > width) {
