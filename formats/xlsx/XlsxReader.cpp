@@ -88,9 +88,9 @@ bool stringItem(XmlScanner& xml, QByteArray* text)
         switch (xml.next()) {
         case XmlScanner::Token::StartElement:
             ++depth;
-            if (xml.name() == "rPh") {
+            if (sameBytes(xml.name(), "rPh")) {
                 phonetic = true;
-            } else if (xml.name() == "t" && !phonetic) {
+            } else if (sameBytes(xml.name(), "t") && !phonetic) {
                 if (!xml.readElementText(text))
                     return false;
                 --depth;
@@ -100,7 +100,7 @@ bool stringItem(XmlScanner& xml, QByteArray* text)
             if (depth == 0)
                 return true;
             --depth;
-            if (xml.name() == "rPh")
+            if (sameBytes(xml.name(), "rPh"))
                 phonetic = false;
             break;
         case XmlScanner::Token::Text:
@@ -362,20 +362,20 @@ struct XlsxReader::Private {
         Token tok;
         while ((tok = xml.next()) != Token::End && tok != Token::Error) {
             if (tok == Token::EndElement) {
-                if (xml.name() == "sheetData")
+                if (sameBytes(xml.name(), "sheetData"))
                     inData = false;
                 continue;
             }
             if (tok != Token::StartElement)
                 continue;
             const QByteArrayView elementName = xml.name();
-            if (elementName == "sheetData") {
+            if (sameBytes(elementName, "sheetData")) {
                 inData = true;
                 continue;
             }
             if (!inData)
                 continue;
-            if (elementName == "row") {
+            if (sameBytes(elementName, "row")) {
                 const QByteArrayView r = attrValue(xml, "r", &buffer);
                 if (r.isEmpty()) {
                     ++rowNumber;
@@ -392,7 +392,7 @@ struct XlsxReader::Private {
                 nextColumn = 1;
                 continue;
             }
-            if (elementName != "c")
+            if (!sameBytes(elementName, "c"))
                 continue;
 
             int column = nextColumn, row = rowNumber;
@@ -422,11 +422,11 @@ struct XlsxReader::Private {
             while (!broken) {
                 const Token t = xml.next();
                 if (t == Token::StartElement) {
-                    if (xml.name() == "v") {
+                    if (sameBytes(xml.name(), "v")) {
                         value.resize(0);
                         broken = !xml.readElementText(&value);
                         haveValue = true;
-                    } else if (xml.name() == "is") {
+                    } else if (sameBytes(xml.name(), "is")) {
                         inlineText.resize(0);
                         broken = !stringItem(xml, &inlineText);
                         haveInline = true;
@@ -445,7 +445,7 @@ struct XlsxReader::Private {
                 break;
 
             CellValue cell;
-            if (type == "s") {
+            if (sameBytes(type, "s")) {
                 if (haveValue) {
                     bool ok = false;
                     qlonglong i = QByteArrayView(value).trimmed().toLongLong(&ok);
@@ -456,20 +456,20 @@ struct XlsxReader::Private {
                                                           .arg(QString::fromUtf8(value)));
                     cell = CellValue::text(strings.at(qsizetype(i)));
                 }
-            } else if (type == "inlineStr") {
+            } else if (sameBytes(type, "inlineStr")) {
                 if (haveInline)
                     cell = CellValue::text(QString::fromUtf8(inlineText));
                 else if (haveValue)
                     cell = CellValue::text(QString::fromUtf8(value));
-            } else if (type == "str") {
+            } else if (sameBytes(type, "str")) {
                 if (haveValue)
                     cell = CellValue::text(QString::fromUtf8(value));
-            } else if (type == "b") {
+            } else if (sameBytes(type, "b")) {
                 if (haveValue)
                     cell = CellValue::number(QString::fromUtf8(value).trimmed() == QLatin1String("0") ? 0 : 1);
-            } else if (type == "e") {
+            } else if (sameBytes(type, "e")) {
                 // Error values (#N/A, #DIV/0!) read as empty cells.
-            } else if (type == "d") {
+            } else if (sameBytes(type, "d")) {
                 if (haveValue && !parseIsoDate(QString::fromUtf8(value), &cell))
                     return fail(Problem::Damaged, QStringLiteral("data inválida: %1").arg(QString::fromUtf8(value)));
             } else if (haveValue) {

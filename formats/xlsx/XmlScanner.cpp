@@ -31,8 +31,10 @@ bool isXmlChar(char32_t c)
 
 QByteArrayView localNameOf(QByteArrayView qualified)
 {
-    const qsizetype colon = qualified.lastIndexOf(':');
-    return colon < 0 ? qualified : qualified.sliced(colon + 1);
+    for (qsizetype i = qualified.size(); i-- > 0;)
+        if (qualified[i] == ':')
+            return qualified.sliced(i + 1);
+    return qualified;
 }
 
 void appendUtf8(char32_t c, QByteArray* out)
@@ -447,7 +449,7 @@ bool XmlScanner::scanEndTag()
         return false;
     }
     ++m_p;
-    if (m_open.empty() || m_open.back() != qualified) {
+    if (m_open.empty() || !sameBytes(m_open.back(), qualified)) {
         fail(QStringLiteral("marca de fechamento não corresponde à de abertura"));
         return false;
     }
@@ -575,7 +577,7 @@ XmlScanner::Token XmlScanner::scan()
 bool XmlScanner::attribute(QByteArrayView localName, QByteArrayView* raw) const
 {
     for (const Attribute& a : m_attributes) {
-        if (a.localName == localName) {
+        if (sameBytes(a.localName, localName)) {
             *raw = a.raw;
             return true;
         }

@@ -17,6 +17,17 @@
 
 namespace ulvex::xlsx {
 
+// Equal bytes: for the short names of a document, without a call per test.
+inline bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 class XmlScanner {
 public:
     enum class Token { StartElement, EndElement, Text, End, Error };
