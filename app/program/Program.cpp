@@ -109,13 +109,23 @@ void bindMenuCommands(TFormPrin& prin)
 void instalarFuncionarios(Startup& startup)
 {
     // The employees window lives for the whole run, under the access layer.
+    // It is made once the first session starts: nothing needs it before, and
+    // the login comes up sooner without it.
     Startup::Hooks& hooks = startup.hooks();
     const auto before = hooks.mainWindowCreated;
     hooks.mainWindowCreated = [before](Startup& s, TFormPrin& prin) {
         if (before)
             before(s, prin);
-        if (s.context().dm())
-            TForm_Cad_Func::criar(s.context(), &prin);
+        AppContext& ctx = s.context();
+        TFormPrin* janela = &prin;
+        auto criar = [&ctx, janela] {
+            if (ctx.dm() && !ctx.window<TForm_Cad_Func>())
+                TForm_Cad_Func::criar(ctx, janela);
+        };
+        if (TUserControl* access = ctx.access())
+            QObject::connect(access, &TUserControl::sessionStarted, janela, criar);
+        else
+            criar();
     };
 }
 

@@ -44,6 +44,8 @@ Startup::~Startup()
 
 void Startup::start(const QStringList& arguments)
 {
+    // The main window's picture is decoded meanwhile, on the other core.
+    shellpictures::prepareBackground();
     // 1. Splash, painted at once.
     if (m_showSplash) {
         m_splash = new TFrm_Splash;

@@ -509,15 +509,29 @@ QString TFormPrin::versionText()
 
 void TFormPrin::useBuiltInPicture()
 {
-    m_im->setPixmap(shellpictures::background());
+    // The built-in picture comes up as soon as it is decoded; a picture file
+    // loaded meanwhile stays.
+    const quint64 pedido = ++m_pedidoFundo;
+    shellpictures::whenBackgroundReady(m_im, [this, pedido](const QPixmap& p) {
+        if (pedido == m_pedidoFundo)
+            m_im->setPixmap(p);
+    });
 }
 
 bool TFormPrin::loadPicture(const QString& fileName)
 {
-    if (m_im->load(fileName))
+    if (carregaFigura(fileName))
         return true;
     reportPictureError(fileName);
     return false;
+}
+
+bool TFormPrin::carregaFigura(const QString& fileName)
+{
+    if (!m_im->load(fileName))
+        return false;
+    ++m_pedidoFundo; // the built-in picture, if still coming, is not wanted
+    return true;
 }
 
 void TFormPrin::reportPictureError(const QString& fileName)
@@ -548,7 +562,7 @@ void TFormPrin::runShowSteps()
     // The picture is reported after the other steps have run.
     const QString img = cfg.Img.trimmed();
     const bool wantsPicture = !img.isEmpty() && img != QLatin1String("vazio");
-    const bool pictureOk = !wantsPicture || m_im->load(img);
+    const bool pictureOk = !wantsPicture || carregaFigura(img);
 
     const int fundo = cfg.colour(QStringLiteral("FormPrin_Painel_Prin"));
     if (fundo != 101)

@@ -138,6 +138,8 @@ private:
     void chooseFont();
     bool usersPathUsable() const;
     void reportPictureError(const QString& fileName);
+    bool carregaFigura(const QString& fileName);
+    quint64 m_pedidoFundo = 0; // the latest picture asked for
 
     AppContext& m_ctx;
     QWidget* m_painel = nullptr;

@@ -4,6 +4,7 @@
 // configuration step that waits for a login, and a first start's users
 // database.
 
+#include "workflows/TForm_Cad_Func.h"
 #include "AccessGuiFixture.h"
 
 #include "access/core/MainMenu.h"
@@ -418,11 +419,15 @@ void TestAccessProgram::demoFirstStartGivesEveryRight()
     QVERIFY(startup.firstStart());
     const QString users = startup.mainWindow()->usersDatabasePath();
     QCOMPARE(sqlite3(users, "select count(*) from UCTabUsers"), QStringLiteral("1"));
+    // The employees window, kept for the run, is made with the first session.
+    QVERIFY(!startup.context().window<TForm_Cad_Func>());
 
     whenModal<TLoginWindow>([&](TLoginWindow* w) { loginWith(w, "Admin", "tesgo7351"); });
     startup.finish();
     TUserControl* core = startup.context().access();
     QTRY_VERIFY_WITH_TIMEOUT(core && core->isLoggedIn(), 5000);
+    QTRY_VERIFY(startup.context().window<TForm_Cad_Func>());
+    QVERIFY(!startup.context().window<TForm_Cad_Func>()->isVisible());
     QVERIFY(sqlite3(users, "select count(*) from UCTabRights where UCIdUser = 1").toInt() > 8);
     QVERIFY(startup.mainWindow()->menuItem("CadastrodeClandestinasSQL1")->isEnabled());
     QVERIFY(startup.mainWindow()->menuItem("ControledeUsurios1")->isEnabled());

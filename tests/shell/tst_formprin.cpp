@@ -7,6 +7,7 @@
 #include "core/Colors.h"
 #include "core/Config.h"
 #include "core/Version.h"
+#include "app/shell/ShellPictures.h"
 #include "app/shell/TFormPrin.h"
 #include "app/shell/TFrm_Config.h"
 #include "app/shell/TFrm_Sobre.h"
@@ -500,11 +501,16 @@ private slots:
         TFormPrin& form = showActive();
         auto* im = form.findChild<PictureBox*>(QStringLiteral("IM"));
         QVERIFY(im);
-        QVERIFY(!im->pixmap().isNull());
-        if (builtIn)
-            QCOMPARE(im->pixmap().size(), QSize(1600, 1000));
-        else
+        // The built-in picture comes up once decoded; a picture file at once,
+        // and the built-in one arriving later does not replace it.
+        if (builtIn) {
+            QTRY_COMPARE(im->pixmap().size(), QSize(1600, 1000));
+        } else {
             QCOMPARE(im->pixmap().size(), QSize(40, 30));
+            shellpictures::background();
+            QTest::qWait(50);
+            QCOMPARE(im->pixmap().size(), QSize(40, 30));
+        }
         QCOMPARE(f->dialogs.messages().size(), messages);
         if (messages) {
             QVERIFY(f->dialogs.messages().first().contains(img));
@@ -727,6 +733,7 @@ private slots:
         TFormPrin& form = create();
         form.resize(1024, 700);
         showActive();
+        QTRY_VERIFY(!form.findChild<PictureBox*>(QStringLiteral("IM"))->pixmap().isNull());
         const QString folder = ulvex::testing::shotsFolder();
         QVERIFY(form.grab().save(folder + QStringLiteral("/formprin.png")));
         form.PM1()->popup(form.mapToGlobal(QPoint(300, 200)));
