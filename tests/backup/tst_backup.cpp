@@ -275,7 +275,8 @@ void TestBackup::defaultFolderAndAutomaticBackup()
     QSignalSpy done(&job, &backup::AutoBackup::finished);
     QSignalSpy progress(&job, &backup::AutoBackup::progress);
     QVERIFY(job.start(office.main, office.users, office.backups));
-    QVERIFY(done.wait(60000));
+    // The job's thread may have ended before the spy waits.
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
     QVERIFY2(done.first().at(0).toBool(), qPrintable(done.first().at(1).toString()));
     QVERIFY(!progress.isEmpty());
     QVERIFY(!backup::AutoBackup::due(office.backups));
@@ -283,7 +284,7 @@ void TestBackup::defaultFolderAndAutomaticBackup()
     backup::AutoBackup failing;
     QSignalSpy failed(&failing, &backup::AutoBackup::finished);
     QVERIFY(failing.start(office.dir.filePath("nao-existe.db"), office.users, office.backups));
-    QVERIFY(failed.wait(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
     QVERIFY(!failed.first().at(0).toBool());
     QVERIFY2(failed.first().at(1).toString().contains(QStringLiteral("não existe")), qPrintable(failed.first().at(1).toString()));
 }
