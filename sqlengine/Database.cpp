@@ -288,7 +288,9 @@ namespace {
 // What of a value its translation depends on (see paramSignature).
 QChar kindOf(const QVariant& v)
 {
-    return v.typeId() != QMetaType::QString || text::isAscii(v.toString()) ? QLatin1Char('=') : QLatin1Char('~');
+    return v.typeId() != QMetaType::QString || text::isAscii(*static_cast<const QString*>(v.constData()))
+               ? QLatin1Char('=')
+               : QLatin1Char('~');
 }
 
 } // namespace

@@ -683,7 +683,12 @@ Status bindValue(const BindSlot& s, const QVariant& v, QVariantList* out)
         out->append(values::storedDateTime(v.toDateTime()));
         return {};
     }
-    const QString text = v.toString();
+    // The value's text; a text value itself, without a copy.
+    QString converted;
+    const bool isText = v.typeId() == QMetaType::QString;
+    if (!isText)
+        converted = v.toString();
+    const QString& text = isText ? *static_cast<const QString*>(v.constData()) : converted;
     auto bad = [&](const QString& what) {
         return Status::error(QStringLiteral("O valor '%1' não é %2 para o campo %3.").arg(text, what, s.column));
     };
@@ -746,7 +751,13 @@ Status bindValue(const BindSlot& s, const QVariant& v, QVariantList* out)
             }
         }
         // Other parameters are bound as text.
-        QString t = text;
+        if (isText) {
+            if (s.assignment && s.width > 0 && text.size() > s.width)
+                return Status::error(widthMessage(s.column, s.width));
+            out->append(v);
+            break;
+        }
+        QString t = converted;
         if (v.typeId() == QMetaType::QDate)
             t = values::storedDate(v.toDate());
         else if (v.typeId() == QMetaType::QDateTime)
