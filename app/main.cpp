@@ -9,6 +9,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ulvex::Startup startup;
+    startup.setDataModuleAfterLogin(true);
     ulvex::assembleProgram(startup);
     startup.start(QApplication::arguments());
     return startup.exec();

@@ -215,6 +215,9 @@ signals:
     // After a login has completed (the login window closed, the main-menu
     // rights applied): at the start and after every log-off.
     void sessionStarted();
+    // The login window was painted on screen (each time it comes up): work
+    // the login does not need can run while the user types.
+    void loginWindowShown();
 
 private:
     friend class TUCRun;

@@ -184,6 +184,16 @@ void TLoginWindow::showEvent(QShowEvent* event)
         m_user->setFocus();
 }
 
+void TLoginWindow::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (m_painted)
+        return;
+    m_painted = true;
+    // Told after this paint reaches the screen.
+    QMetaObject::invokeMethod(&m_core, &TUserControl::loginWindowShown, Qt::QueuedConnection);
+}
+
 void TLoginWindow::okClicked()
 {
     AppContext& ctx = m_core.context();

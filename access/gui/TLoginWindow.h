@@ -33,6 +33,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -46,6 +47,7 @@ private:
     int m_failed = 0;
     bool m_cancelled = false;
     bool m_leaving = false;
+    bool m_painted = false;
 };
 
 } // namespace ulvex

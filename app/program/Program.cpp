@@ -196,8 +196,13 @@ void installAccessLayer(Startup& startup)
         if (before)
             before(s, formPrin);
         TUserControl* core = installAccessLayer(formPrin);
-        QObject::connect(core, &TUserControl::sessionStarted, core,
-                         [&s] { s.runWaitingConfiguration(); });
+        // The data module comes while the user types (or with the session,
+        // when the login ended first); then the configuration that waited.
+        QObject::connect(core, &TUserControl::loginWindowShown, core, [&s] { s.openDataModule(); });
+        QObject::connect(core, &TUserControl::sessionStarted, core, [&s] {
+            s.openDataModule();
+            s.runWaitingConfiguration();
+        });
     };
 }
 

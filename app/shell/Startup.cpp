@@ -66,12 +66,10 @@ void Startup::start(const QStringList& arguments)
     prepareSettings();
     recoverOfficeReplacement();
 
-    // 3. The data module and its connection to the main database.
-    progress(QStringLiteral("Conectando ao banco de dados..."));
-    if (m_hooks.createDataModule)
-        m_hooks.createDataModule(*this);
-    else
-        openMainDatabase();
+    // 3. The data module and its connection to the main database (or once
+    // the login window is up).
+    if (!m_dataModuleAfterLogin)
+        openDataModule();
 
     // 4. The main window.
     progress(QStringLiteral("Abrindo a janela principal..."));
@@ -81,6 +79,18 @@ void Startup::start(const QStringList& arguments)
         m_hooks.mainWindowCreated(*this, *m_main);
     // 6.
     m_ctx->shared().Ir_Para_Marcador = false;
+}
+
+void Startup::openDataModule()
+{
+    if (m_dataModuleMade)
+        return;
+    m_dataModuleMade = true;
+    progress(QStringLiteral("Conectando ao banco de dados..."));
+    if (m_hooks.createDataModule)
+        m_hooks.createDataModule(*this);
+    else
+        openMainDatabase();
 }
 
 void Startup::finish()

@@ -55,6 +55,13 @@ public:
     void setShowSplash(bool show) { m_showSplash = show; }
     // "--demo" was among the arguments of run().
     bool demoRequested() const { return m_demoRequested; }
+    // The data module made once the login window is on screen, since the
+    // login does not need it, instead of before the main window: the program
+    // calls openDataModule() then (and at each session start, in case the
+    // login ended before).
+    void setDataModuleAfterLogin(bool after) { m_dataModuleAfterLogin = after; }
+    // Makes the data module (the createDataModule step) unless made already.
+    void openDataModule();
 
     // Every step before the event loop. `arguments` are the program's
     // (the program name first); "--demo" asks a first start for the sample
@@ -113,6 +120,8 @@ private:
     bool m_showSplash = true;
     bool m_firstStart = false;
     bool m_demoRequested = false;
+    bool m_dataModuleAfterLogin = false;
+    bool m_dataModuleMade = false;
     std::function<bool()> m_gate;
     QList<std::function<void()>> m_waiting;
 };

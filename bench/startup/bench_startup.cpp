@@ -68,6 +68,7 @@ int childProgram(int argc, char** argv, const QString& settings)
     step("QApplication");
     ScriptedDialogService dialogs;
     Startup startup(&dialogs, settings);
+    startup.setDataModuleAfterLogin(true); // as the program does
     step("settings read");
     assembleProgram(startup);
     step("program assembled");

@@ -95,6 +95,8 @@ private slots:
     void logoffClosesMenuWindows();
     void unopenableUsersDatabaseRefusesEveryLogin();
     void configurationWaitsForTheLogin();
+    void dataModuleWhileTheLoginIsUp_data();
+    void dataModuleWhileTheLoginIsUp();
     void firstStartGivesTheInitialRights();
     void demoFirstStartGivesEveryRight();
 
@@ -366,6 +368,55 @@ void TestAccessProgram::configurationWaitsForTheLogin()
     QVERIFY(loggedInThen);
     QVERIFY(!startup.configurationWaiting());
     QVERIFY(startup.context().dm()->conectado());
+}
+
+void TestAccessProgram::dataModuleWhileTheLoginIsUp_data()
+{
+    QTest::addColumn<bool>("mainDatabaseThere");
+    QTest::newRow("main database there") << true;
+    QTest::newRow("main database gone") << false;
+}
+
+// As the program starts: the login does not wait for the data module, which
+// is made once the login window is on screen; a main database that cannot be
+// opened is said then, and its configuration step still waits for the login.
+void TestAccessProgram::dataModuleWhileTheLoginIsUp()
+{
+    QFETCH(bool, mainDatabaseThere);
+    if (!mainDatabaseThere)
+        QVERIFY(m_office->ctx().store().writeText(QString::fromLatin1(kChave), "Banco",
+                                                  m_office->path("sumiu.db")));
+    ScriptedDialogService dialogs;
+    Startup startup(&dialogs, m_office->settingsPath());
+    startup.setShowSplash(false);
+    startup.setDataModuleAfterLogin(true);
+    int configured = 0;
+    startup.hooks().configure = [&](AppContext& ctx, QWidget*) {
+        ++configured;
+        ctx.store().writeText(QString::fromLatin1(kChave), "Banco", m_office->mainPath());
+    };
+    assembleProgram(startup);
+    startup.start({QStringLiteral("ulvex")});
+    QVERIFY(!startup.context().dm());
+    bool madeWhileUp = false;
+    qsizetype messagesWhileUp = -1;
+    whenModal<TLoginWindow>([&](TLoginWindow* w) {
+        QTRY_VERIFY(startup.context().dm());
+        madeWhileUp = true;
+        messagesWhileUp = dialogs.messages().size();
+        loginWith(w, "Admin", "tesgo7351");
+    });
+    startup.finish();
+    TUserControl* core = startup.context().access();
+    QTRY_VERIFY_WITH_TIMEOUT(core && core->isLoggedIn(), 5000);
+    QVERIFY(madeWhileUp);
+    // Said while the login window was up, after the login's own message.
+    const QStringList ditas = dialogs.messages().mid(0, messagesWhileUp);
+    QCOMPARE(ditas.contains(QStringLiteral("Este Banco não existe ou não está disponível.")), !mainDatabaseThere);
+    QVERIFY(ditas.first().startsWith(QStringLiteral("ATENÇÃO Login Inicial:")));
+    QTRY_COMPARE(configured, mainDatabaseThere ? 0 : 1);
+    QTRY_VERIFY(startup.context().dm()->conectado());
+    QTRY_VERIFY(startup.context().window<TForm_Cad_Func>());
 }
 
 void TestAccessProgram::firstStartGivesTheInitialRights()
