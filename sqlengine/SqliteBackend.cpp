@@ -652,9 +652,15 @@ Status bindAll(sqlite3_stmt* stmt, const QVariantList& binds, std::vector<QByteA
                 break;
             default: {
                 if (held) {
-                    // Converted into the same buffer run after run.
+                    // Converted into the same buffer run after run (a text
+                    // value without a copy of it).
                     QByteArray& t = (*held)[size_t(i)];
-                    const QString text = v.toString();
+                    QString converted;
+                    if (v.typeId() != QMetaType::QString)
+                        converted = v.toString();
+                    const QString& text = v.typeId() == QMetaType::QString
+                                              ? *static_cast<const QString*>(v.constData())
+                                              : converted;
                     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
                     t.resize(utf8.requiredSpace(text.size()));
                     t.resize(utf8.appendToBuffer(t.data(), text) - t.data());
