@@ -59,7 +59,9 @@ public:
     // goes on a thread of its own, the copy on this one. The outcome is the
     // one reading the sheet whole and then copying it gives; a sheet that
     // cannot be read is Unreadable (`reason` and `problem` as readSheet gives
-    // them) and nothing is copied.
+    // them) and nothing is copied. The row count `progress` gets is an
+    // estimate until the end of the sheet; a cancel is a cancel wherever the
+    // reading has come.
     XlsImportResult run(sheet::Workbook& workbook, int index, const QString& destination);
 
     // Rows handed over from the reading thread at a time, and how many such
