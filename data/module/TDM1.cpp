@@ -718,8 +718,11 @@ bool TDM1::Insere_Clandestina(const QString& tabela, const QString& pastaMostrad
         fn.Muda_Cursor(QStringLiteral("Normal"));
         return false;
     }
+    // The number is worked out before the write only when the statement is
+    // shown or kept; it is taken again in the write transaction below.
     sql::Status st;
-    QString pasta = calculaPasta(tabela, &st);
+    const bool mostraSql = m_ctx.config().DM_Mostra_SQL == 1 || (m_ctx.config().DM_Grava_Arq_SQL == 1 && m_janela);
+    QString pasta = mostraSql ? calculaPasta(tabela, &st) : pastaMostrada.left(15);
     if (pasta != pastaMostrada)
         pasta = pasta.left(15);
     const QString criterio = Busca_Campo(QStringLiteral("[Critérios]"), QStringLiteral("[Definição]"),
