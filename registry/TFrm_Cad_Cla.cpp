@@ -674,7 +674,8 @@ void TFrm_Cad_Cla::limpaCampos()
 
 QVariant TFrm_Cad_Cla::valorDoCaso(const QString& coluna) const
 {
-    return m_caso.value(coluna.toCaseFolded());
+    const auto it = m_indiceCaso.constFind(coluna.toCaseFolded());
+    return it == m_indiceCaso.cend() ? QVariant() : m_caso.value(*it);
 }
 
 QString TFrm_Cad_Cla::definicaoCriterio(const QVariant& codigo)
@@ -846,14 +847,17 @@ void TFrm_Cad_Cla::carregaPasta()
             mesmas = colunas.at(i).name == m_colunasCaso.at(i);
         if (!mesmas) {
             m_colunasCaso.clear();
-            m_chavesCaso.clear();
+            m_indiceCaso.clear();
             for (const sql::ColumnInfo& c : colunas) {
+                // The first of two columns of one name, as a lookup by name finds.
+                if (!m_indiceCaso.contains(c.name.toCaseFolded()))
+                    m_indiceCaso.insert(c.name.toCaseFolded(), int(m_colunasCaso.size()));
                 m_colunasCaso << c.name;
-                m_chavesCaso << c.name.toCaseFolded();
             }
         }
-        for (int i = 0; i < m_chavesCaso.size(); ++i)
-            m_caso.insert(m_chavesCaso.at(i), q->value(i));
+        m_caso.reserve(m_colunasCaso.size());
+        for (int i = 0; i < m_colunasCaso.size(); ++i)
+            m_caso.append(q->value(i));
         auto v = [this](const char16_t* coluna) { return valorDoCaso(QString::fromUtf16(coluna)); };
         auto t = [&v](const char16_t* coluna) { return texto(v(coluna)); };
         m_contadorCaso = v(u"Contador").toLongLong();

@@ -258,7 +258,7 @@ public:
     void limpaCampos();
     void carregaPasta();
     // The case's related records: read at once while their page shows,
-    // otherwise (but for the prior inspections) when it is shown (carregaGrades).
+    // otherwise when it is shown (carregaGrades).
     void carregaHistorico();
     void carregaGrades();
     bool gradesPendentes() const { return m_gradesPendentes; }
@@ -446,8 +446,9 @@ private:
     QSet<const QWidget*> m_alterados;
     // What carregaPasta put into each control, to tell a user's change.
     QHash<const QWidget*, QVariant> m_exibido;
-    QHash<QString, QVariant> m_caso; // the shown case's columns, by folded name
-    QStringList m_colunasCaso, m_chavesCaso; // the list's column names, and folded
+    QVariantList m_caso;             // the shown case's values, in the list's column order
+    QStringList m_colunasCaso;       // the list's column names
+    QHash<QString, int> m_indiceCaso; // their places, by folded name
     bool m_gradesPendentes = false;
     qint64 m_contadorCaso = -1;
     bool m_carregando = false;

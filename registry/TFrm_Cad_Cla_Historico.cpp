@@ -212,13 +212,11 @@ void TFrm_Cad_Cla::carregaHistorico()
     if (!m_dm)
         return;
     const QString pasta = sql::displayText(valorDoCaso(QStringLiteral("Pasta")));
-    // The prior inspections give the date on the case's page; the other six
-    // grids are read when their page is shown, not for every case passed by
-    // on another page.
+    // The seven grids are read when their page is shown, not for every case
+    // passed by on another page.
     m_gradesPendentes = Pag_Control->currentWidget() != Pag_His;
-    for (int n : {1, 2, 3, 4, 5, 6, 7})
-        if (n == 7 || !m_gradesPendentes)
-            reabreGrade(n);
+    if (!m_gradesPendentes)
+        carregaGrades();
     if (m_contadorCaso >= 0)
         LNome->setText(sql::displayText(valorDoCaso(QStringLiteral("Emissora"))) + QStringLiteral(" ")
                        + sql::displayText(valorDoCaso(QStringLiteral("Freq/Canal"))) + QStringLiteral(" MHz")
@@ -230,7 +228,7 @@ void TFrm_Cad_Cla::carregaHistorico()
 void TFrm_Cad_Cla::carregaGrades()
 {
     m_gradesPendentes = false;
-    for (int n : {1, 2, 3, 4, 5, 6})
+    for (int n : {1, 2, 3, 4, 5, 6, 7})
         reabreGrade(n);
 }
 
@@ -252,19 +250,32 @@ void TFrm_Cad_Cla::atualizaDataVistoria()
 
 void TFrm_Cad_Cla::mostraDataVistoria()
 {
-    // The case's prior inspections were just read for their grid, in date
-    // order: the earliest date in white, or today in black when there is none
-    // (what the data module's Data_Vistoria gives, without reading them again).
+    // The earliest prior inspection in white, or today in black when there is
+    // none (what the data module's Data_Vistoria gives): from the grid when it
+    // was just read, in date order, else read alone.
     Dataset* ds = m_dm ? m_dm->QVistoPre : nullptr;
-    if (!ds || !ds->isOpen()) {
+    auto comoDia = [](const QVariant& v) {
+        return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    };
+    QDate dia;
+    if (m_dm && m_dm->database() && m_gradesPendentes) {
+        // The grid is not read: the earliest date alone.
+        sql::ResultSet rs;
+        if (!m_dm->database()->query(QStringLiteral("SELECT Min([Data da Vistoria Prévia]) FROM "
+                                                    "[Clan_Vistorias Prévias] WHERE Pasta = :pasta"),
+                                     {{QStringLiteral("pasta"), sql::displayText(valorDoCaso(QStringLiteral("Pasta")))}},
+                                     &rs)) {
+            atualizaDataVistoria();
+            return;
+        }
+        dia = rs.isEmpty() ? QDate() : comoDia(rs.value(0, 0));
+    } else if (!ds || !ds->isOpen()) {
         atualizaDataVistoria();
         return;
-    }
-    QDate dia;
-    const int coluna = ds->fieldIndex(QStringLiteral("Data da Vistoria Prévia"));
-    for (qint64 r = 0; r < ds->recordCount() && !dia.isValid(); ++r) {
-        const QVariant v = ds->valueAt(r, coluna);
-        dia = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    } else {
+        const int coluna = ds->fieldIndex(QStringLiteral("Data da Vistoria Prévia"));
+        for (qint64 r = 0; r < ds->recordCount() && !dia.isValid(); ++r)
+            dia = comoDia(ds->valueAt(r, coluna));
     }
     if (dia.isValid()) {
         corDataVistoria(QColor(Qt::white));
