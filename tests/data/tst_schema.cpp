@@ -132,6 +132,20 @@ private:
         return out;
     }
 
+    // A new main database with the whole schema, in the test's folder.
+    std::unique_ptr<sql::Database> novoBanco(const QString& nome)
+    {
+        sql::OpenOptions o;
+        o.create = true;
+        sql::Status s;
+        auto db = sql::Database::open(m_dir.filePath(nome), o, &s);
+        if (!db)
+            qWarning() << s.message();
+        else if (!Schema::create(*db))
+            db.reset();
+        return db;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -402,15 +416,11 @@ private slots:
     void missingIndexesAddedToAnOlderFile()
     {
         const QString path = m_dir.filePath(QStringLiteral("sem-indice.db"));
-        sql::OpenOptions o;
-        o.create = true;
-        sql::Status s;
-        auto db = sql::Database::open(path, o, &s);
-        QVERIFY2(db, qPrintable(s.message()));
-        QVERIFY(Schema::create(*db));
+        auto db = novoBanco(QStringLiteral("sem-indice.db"));
+        QVERIFY(db);
         QVERIFY(db->execute(QStringLiteral("DROP INDEX ix_cadastro_contador")));
         QVERIFY(db->execute(QStringLiteral("DROP INDEX ix_fiscalizacao_pasta")));
-        s = Schema::addMissingIndexes(*db);
+        const sql::Status s = Schema::addMissingIndexes(*db);
         QVERIFY2(s, qPrintable(s.message()));
         QVERIFY(Schema::addMissingIndexes(*db));
         db.reset();
@@ -429,12 +439,9 @@ private slots:
     void childRowKeysAddedToAnOlderFile()
     {
         const QString path = m_dir.filePath(QStringLiteral("antigo.db"));
-        sql::OpenOptions o;
-        o.create = true;
+        auto db = novoBanco(QStringLiteral("antigo.db"));
+        QVERIFY(db);
         sql::Status s;
-        auto db = sql::Database::open(path, o, &s);
-        QVERIFY2(db, qPrintable(s.message()));
-        QVERIFY(Schema::create(*db));
         // The table as it was made before.
         for (const QString& statement : {
                  QStringLiteral("DROP TABLE [Clan_Fiscalização]"),
