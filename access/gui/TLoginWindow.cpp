@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -177,6 +178,8 @@ TLoginWindow::TLoginWindow(TUserControl& core, QWidget* parent) : QDialog(parent
 void TLoginWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (QWindow* janela = windowHandle(); janela && !m_exposed)
+        janela->installEventFilter(this);
     look::centerOnScreen(this);
     if (!m_user->text().isEmpty())
         m_password->setFocus();
@@ -184,14 +187,14 @@ void TLoginWindow::showEvent(QShowEvent* event)
         m_user->setFocus();
 }
 
-void TLoginWindow::paintEvent(QPaintEvent* event)
+bool TLoginWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::paintEvent(event);
-    if (m_painted)
-        return;
-    m_painted = true;
-    // Told after this paint reaches the screen.
-    QMetaObject::invokeMethod(&m_core, &TUserControl::loginWindowShown, Qt::QueuedConnection);
+    // Told once the window is on screen, after the event that put it there.
+    if (!m_exposed && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        m_exposed = true;
+        QMetaObject::invokeMethod(&m_core, &TUserControl::loginWindowShown, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TLoginWindow::okClicked()

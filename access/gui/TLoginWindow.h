@@ -33,7 +33,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -47,7 +47,7 @@ private:
     int m_failed = 0;
     bool m_cancelled = false;
     bool m_leaving = false;
-    bool m_painted = false;
+    bool m_exposed = false;
 };
 
 } // namespace ulvex

@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 
 using namespace ulvex;
@@ -30,11 +31,11 @@ using namespace ulvex;
 namespace {
 
 // Says "shown" once a visible, exposed top-level window named `name` (any
-// when empty) exists, and ends the process at once.
+// when empty) exists, and ends the process at once. Looked at as each window
+// comes on screen (its expose event), and on every pass of the event loop.
 void reportWhenShown(const QString& name)
 {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [name] {
+    auto check = [name] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && (name.isEmpty() || w->objectName() == name) && w->windowHandle()
                 && w->windowHandle()->isExposed()) {
@@ -43,7 +44,22 @@ void reportWhenShown(const QString& name)
                 std::_Exit(0);
             }
         }
-    });
+    };
+    struct Exposes : QObject {
+        std::function<void()> check;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Expose && qobject_cast<QWindow*>(watched))
+                check();
+            return false;
+        }
+    };
+    auto* exposes = new Exposes;
+    exposes->setParent(qApp);
+    exposes->check = check;
+    qApp->installEventFilter(exposes);
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, check);
     timer->start(0);
     QTimer::singleShot(20000, [] {
         std::printf("timeout\n");
