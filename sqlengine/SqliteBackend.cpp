@@ -839,6 +839,10 @@ public:
                 close();
                 return st;
             }
+            if (!sameShape(m_step)) {
+                close();
+                return shapeChanged();
+            }
             Row row;
             row.reserve(n);
             for (int i = 0; i < n; ++i)
@@ -854,6 +858,26 @@ public:
     }
 
 private:
+    // A statement prepared before another connection changed the table is
+    // prepared again by the engine at its first step, and may then give other
+    // columns than the list was opened with: its rows are not read into them.
+    bool sameShape(sqlite3_stmt* stmt) const
+    {
+        if (sqlite3_column_count(stmt) != m_cols.size())
+            return false;
+        for (int i = 0; i < m_cols.size(); ++i) {
+            const char* name = sqlite3_column_name(stmt, i);
+            if (!name || m_cols.at(i).name != QString::fromUtf8(name))
+                return false;
+        }
+        return true;
+    }
+    static Status shapeChanged()
+    {
+        return Status::error(QStringLiteral("As colunas da consulta mudaram enquanto ela estava aberta "
+                                            "(outra estação alterou a tabela). Abra-a de novo."));
+    }
+
     void close()
     {
         m_conn->giveBackCursorStatement(m_stepSql, m_step);
@@ -894,6 +918,10 @@ private:
         int rc = SQLITE_ROW;
         const int cols = int(m_cols.size());
         while (n < kFirstPage && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!sameShape(stmt)) {
+                m_conn->giveBackCursorStatement(m_sql, stmt);
+                return false;
+            }
             Row row;
             row.reserve(cols);
             for (int i = 0; i < cols; ++i)
@@ -1180,10 +1208,12 @@ public:
         Status st = prepareBound(sql, binds, &stmt);
         if (!st)
             return st;
+        // Described after the first step: a statement kept from before another
+        // connection changed the table is prepared again by that step.
+        int rc = sqlite3_step(stmt);
         out->columns = describe(*m_conn, stmt, hints);
         const int n = int(out->columns.size());
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             Row row;
             row.reserve(n);
             for (int i = 0; i < n; ++i)

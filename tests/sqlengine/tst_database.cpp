@@ -46,6 +46,7 @@ private slots:
     void halfReadCursorDoesNotPinTheFile();
     void countThenPages();
     void catalogFollowsOtherConnections();
+    void listsAfterAnotherConnectionChangesTheTable();
     void stockToolReadsAndWrites();
 
 private:
@@ -651,6 +652,48 @@ void DatabaseTest::countThenPages()
         QVERIFY(fresh->fetch(1, 2, &page).ok());
         QCOMPARE(page, all.rows.mid(1, 2));
         QCOMPARE(fresh->rowCount(), k.count);
+    }
+}
+
+// A list read once, then read again after another workstation dropped a
+// column in the middle of its table: its rows come under their own columns,
+// or the list says it must be opened again, never shifted into others.
+void DatabaseTest::listsAfterAnotherConnectionChangesTheTable()
+{
+    const QString file = path("m.db");
+    auto a = fixture::create(file);
+    QVERIFY(a);
+    Status st;
+    auto b = Database::open(file, {}, &st);
+    QVERIFY(b);
+    QVERIFY(a->execute(QStringLiteral("CREATE TABLE [Região] ([Código] COUNTER PRIMARY KEY, Meio TEXT(50), "
+                                      "[REGIÃO] TEXT(50), Cidade TEXT(50))")).ok());
+    QVERIFY(a->execute(QStringLiteral("INSERT INTO [Região] (Meio, [REGIÃO], Cidade) VALUES ('m', 'Norte', 'Interior')")).ok());
+    const QString lista = QStringLiteral("select * from [Região] order by [Código]");
+    for (int vez = 0; vez < 2; ++vez) {
+        ResultSet rs;
+        QVERIFY(b->query(lista, &rs).ok());
+        auto c = b->openCursor(lista, {}, &st);
+        QVERIFY2(c, qPrintable(st.message()));
+        QList<Row> rows;
+        QVERIFY(c->fetch(0, 10, &rows).ok());
+    }
+    QVERIFY(a->execute(QStringLiteral("ALTER TABLE [Região] DROP COLUMN Meio")).ok());
+
+    ResultSet rs;
+    st = b->query(lista, &rs);
+    QVERIFY2(st.ok(), qPrintable(st.message()));
+    QCOMPARE(rs.columnCount(), 3);
+    QCOMPARE(rs.value(0, rs.columnIndex(QStringLiteral("Cidade"))).toString(), QStringLiteral("Interior"));
+    auto c = b->openCursor(lista, {}, &st);
+    QVERIFY2(c, qPrintable(st.message()));
+    QList<Row> rows;
+    st = c->fetch(0, 10, &rows);
+    if (st.ok()) {
+        QCOMPARE(c->columns().size(), 3);
+        QCOMPARE(rows.first().at(c->columnIndex(QStringLiteral("Cidade"))).toString(), QStringLiteral("Interior"));
+    } else {
+        QVERIFY2(st.message().contains(QStringLiteral("Abra-a de novo")), qPrintable(st.message()));
     }
 }
 
