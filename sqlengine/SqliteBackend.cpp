@@ -839,9 +839,12 @@ public:
                 close();
                 return st;
             }
-            if (!sameShape(m_step)) {
-                close();
-                return shapeChanged();
+            if (!m_shapeChecked) {
+                if (!sameShape(m_step)) {
+                    close();
+                    return shapeChanged();
+                }
+                m_shapeChecked = true;
             }
             Row row;
             row.reserve(n);
@@ -918,7 +921,7 @@ private:
         int rc = SQLITE_ROW;
         const int cols = int(m_cols.size());
         while (n < kFirstPage && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (!sameShape(stmt)) {
+            if (n == 0 && !sameShape(stmt)) {
                 m_conn->giveBackCursorStatement(m_sql, stmt);
                 return false;
             }
@@ -987,6 +990,7 @@ private:
         }
         m_step = takeStatement(sql);
         m_stepSql = sql;
+        m_shapeChecked = false;
         if (!m_step)
             return m_conn->failure(sqlite3_errcode(m_conn->db));
         Status st = bindAll(m_step, m_binds);
@@ -1022,6 +1026,7 @@ private:
     bool m_hasLimit = false;
     sqlite3_stmt* m_step = nullptr;
     QString m_stepSql; // the text m_step was prepared from
+    bool m_shapeChecked = false; // m_step's columns checked at its first row
     qint64 m_next = 0;
     qint64 m_count = -1;
     bool m_done = false;
