@@ -500,20 +500,24 @@ struct Connection {
     QHash<QString, const ColumnInfo*> columns; // "table\x1fcolumn" -> column
     ~Connection()
     {
-        clearCursorStatements();
+        dropCursorStatements();
         if (db)
             sqlite3_close_v2(db);
     }
 
     // Cursors' statements, kept prepared for the next cursor of the same text
     // (a list reopened for every case shown). One taken is out of the pool
-    // until it is given back, reset and unbound.
+    // until it is given back, reset and unbound; one prepared before the
+    // schema last changed is not kept (its columns were described before).
     QHash<QString, sqlite3_stmt*> cursorStatements;
+    QHash<sqlite3_stmt*, quint64> cursorStatementsOut; // taken, with their schema generation
+    quint64 schemaGeneration = 0;
     int takeCursorStatement(const QString& sql, sqlite3_stmt** out)
     {
         if (auto it = cursorStatements.find(sql); it != cursorStatements.end()) {
             *out = it.value();
             cursorStatements.erase(it);
+            cursorStatementsOut.insert(*out, schemaGeneration);
             return SQLITE_OK;
         }
         *out = nullptr;
@@ -522,27 +526,38 @@ struct Connection {
         if (rc != SQLITE_OK) {
             sqlite3_finalize(*out);
             *out = nullptr;
+        } else if (*out) {
+            cursorStatementsOut.insert(*out, schemaGeneration);
         }
         return rc;
     }
-    void clearCursorStatements()
+    void dropCursorStatements()
     {
         for (sqlite3_stmt* s : std::as_const(cursorStatements))
             sqlite3_finalize(s);
         cursorStatements.clear();
     }
+    void schemaChanged()
+    {
+        dropCursorStatements();
+        ++schemaGeneration;
+    }
     void giveBackCursorStatement(const QString& sql, sqlite3_stmt* stmt)
     {
         if (!stmt)
             return;
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        if (cursorStatements.contains(sql)) {
+        const auto out = cursorStatementsOut.constFind(stmt);
+        const bool current = out != cursorStatementsOut.cend() && *out == schemaGeneration;
+        if (out != cursorStatementsOut.cend())
+            cursorStatementsOut.erase(out);
+        if (!current || cursorStatements.contains(sql)) {
             sqlite3_finalize(stmt);
             return;
         }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
         if (cursorStatements.size() >= 32)
-            clearCursorStatements();
+            dropCursorStatements();
         cursorStatements.insert(sql, stmt);
     }
     void setCatalog(std::shared_ptr<const Catalog> c)
@@ -1087,7 +1102,7 @@ public:
         // A new catalog follows a change of the schema: statements prepared
         // before it describe the old columns.
         clearCache();
-        m_conn->clearCursorStatements();
+        m_conn->schemaChanged();
         m_conn->setCatalog(std::move(catalog));
     }
 
@@ -1246,6 +1261,7 @@ public:
             return nullptr;
         }
         if (sqlite3_column_count(stmt) == 0) {
+            m_conn->cursorStatementsOut.remove(stmt);
             sqlite3_finalize(stmt);
             if (status)
                 *status = Status::error(QStringLiteral("A instrução não devolve registros."));

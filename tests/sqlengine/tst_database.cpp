@@ -464,7 +464,12 @@ void DatabaseTest::cursorsOfTheSameText()
     b.reset();
 
     const int antes = int(db->openCursor(sql, {{QStringLiteral("p"), QStringLiteral("%")}}, &st)->columns().size());
+    // One opened and not read yet while the table changes: its statement,
+    // given back after, is not kept.
+    auto aberto = db->openCursor(sql, {{QStringLiteral("p"), QStringLiteral("%")}}, &st);
+    QVERIFY(aberto);
     QVERIFY(db->execute(QStringLiteral("ALTER TABLE [Cadastro de Clandestinas] ADD COLUMN Extra TEXT(10)")).ok());
+    aberto.reset();
     QVERIFY(db->execute(QStringLiteral("UPDATE [Cadastro de Clandestinas] SET Extra = 'x'")).ok());
     auto c = db->openCursor(sql, {{QStringLiteral("p"), QStringLiteral("%")}}, &st);
     QVERIFY2(c, qPrintable(st.message()));
