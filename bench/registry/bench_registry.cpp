@@ -1,8 +1,9 @@
 // Registry window benchmark on the sample office with 100,000 cases and
-// 500,000 child rows: showing a case (carregaPasta with its seven child
-// queries and lookups), the quick search, the folder search and sorting the
+// 500,000 child rows: showing a case (carregaPasta on the case's page, where
+// the seven related-record lists wait for their page, and on that page,
+// where they are read), the quick search, the folder search and sorting the
 // list by `Emissora`. Each is set against the stock sqlite3 tool running the
-// same statements on the same file.
+// seven related-record statements, or the same statements, on the same file.
 //
 //   bench_registry [--cases N] [--shows K] [--dir FOLDER]
 //
@@ -24,6 +25,7 @@
 #include "data/module/TDM1.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QCommandLineParser>
 #include <QDir>
@@ -175,6 +177,23 @@ int main(int argc, char** argv)
                 ferramentaPorCaso);
     std::printf("  ratio window / sqlite3: %.2f (target <= 2)\n",
                 ferramentaPorCaso > 0 ? porCaso / ferramentaPorCaso : 0.0);
+    {
+        // The same cases on the related records' page, where their seven lists are read.
+        w.Pag_Control->setCurrentWidget(w.Pag_His);
+        QList<double> naPagina;
+        for (qint64 linha : linhas) {
+            QApplication::processEvents();
+            ulvex->setRecNo(linha);
+            w.limpaCampos();
+            QElapsedTimer t;
+            t.start();
+            w.carregaPasta();
+            naPagina << ms(t);
+        }
+        w.Pag_Control->setCurrentWidget(w.PagDados);
+        std::printf("  on the related records' page: median %.2f ms, ratio %.2f\n", median(naPagina),
+                    ferramentaPorCaso > 0 ? median(naPagina) / ferramentaPorCaso : 0.0);
+    }
 
     if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
         // Where showing a case spends its time.
