@@ -5,6 +5,7 @@
 
 #include "sqlengine/Database.h"
 
+#include <QHash>
 #include <QVariantList>
 
 #include <memory>
@@ -13,6 +14,20 @@ namespace ulvex::sql {
 
 // Column types of a result as far as the statement's select list tells them.
 using TypeHints = QList<FieldType>;
+
+// A catalog's columns by "table\x1fcolumn", as backends look up the column a
+// result column comes from; empty without a catalog.
+inline QHash<QString, const ColumnInfo*> columnsByTable(const Catalog* catalog)
+{
+    QHash<QString, const ColumnInfo*> out;
+    if (!catalog)
+        return out;
+    for (const TableInfo& t : catalog->tables) {
+        for (const ColumnInfo& col : t.columns)
+            out.insert(t.name + QChar(0x1F) + col.name, &col);
+    }
+    return out;
+}
 
 // A translated statement kept prepared, run again and again with new values.
 class BackendStatement {

@@ -108,13 +108,7 @@ struct Connection {
     void setCatalog(std::shared_ptr<const Catalog> c)
     {
         catalog = std::move(c);
-        columns.clear();
-        if (!catalog)
-            return;
-        for (const TableInfo& t : catalog->tables) {
-            for (const ColumnInfo& col : t.columns)
-                columns.insert(t.name + QChar(0x1F) + col.name, &col);
-        }
+        columns = columnsByTable(catalog.get());
     }
 
     const ColumnInfo* catalogColumn(const QString& table, const QString& column) const

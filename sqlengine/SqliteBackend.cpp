@@ -563,13 +563,7 @@ struct Connection {
     void setCatalog(std::shared_ptr<const Catalog> c)
     {
         catalog = std::move(c);
-        columns.clear();
-        if (!catalog)
-            return;
-        for (const TableInfo& t : catalog->tables) {
-            for (const ColumnInfo& col : t.columns)
-                columns.insert(t.name + QChar(0x1F) + col.name, &col);
-        }
+        columns = columnsByTable(catalog.get());
     }
     QString message() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
 

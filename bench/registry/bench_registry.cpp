@@ -129,19 +129,25 @@ int main(int argc, char** argv)
     for (int i = 0; i < shows; ++i)
         linhas << 1 + (total - 1) * i / qMax(1, shows - 1);
     QString script;
-    QList<double> mostrar;
-    for (qint64 linha : linhas) {
-        // Between two cases the window paints and the event loop runs, as it
-        // does between a user's clicks.
-        QApplication::processEvents();
-        ulvex->setRecNo(linha);
-        w.limpaCampos();
-        QElapsedTimer t;
-        t.start();
-        w.carregaPasta();
-        mostrar << ms(t);
-        script += statementsOfACase(w.L_pasta->text());
-    }
+    // Each case shown in turn; the time of each, and the tool's statements.
+    auto mostraCasos = [&](QString* statements) {
+        QList<double> tempos;
+        for (qint64 linha : linhas) {
+            // Between two cases the window paints and the event loop runs, as
+            // it does between a user's clicks.
+            QApplication::processEvents();
+            ulvex->setRecNo(linha);
+            w.limpaCampos();
+            QElapsedTimer t;
+            t.start();
+            w.carregaPasta();
+            tempos << ms(t);
+            if (statements)
+                *statements += statementsOfACase(w.L_pasta->text());
+        }
+        return tempos;
+    };
+    const QList<double> mostrar = mostraCasos(&script);
     double soma = 0;
     for (double v : mostrar)
         soma += v;
@@ -180,16 +186,7 @@ int main(int argc, char** argv)
     {
         // The same cases on the related records' page, where their seven lists are read.
         w.Pag_Control->setCurrentWidget(w.Pag_His);
-        QList<double> naPagina;
-        for (qint64 linha : linhas) {
-            QApplication::processEvents();
-            ulvex->setRecNo(linha);
-            w.limpaCampos();
-            QElapsedTimer t;
-            t.start();
-            w.carregaPasta();
-            naPagina << ms(t);
-        }
+        const QList<double> naPagina = mostraCasos(nullptr);
         w.Pag_Control->setCurrentWidget(w.PagDados);
         std::printf("  on the related records' page: median %.2f ms, ratio %.2f\n", median(naPagina),
                     ferramentaPorCaso > 0 ? median(naPagina) / ferramentaPorCaso : 0.0);

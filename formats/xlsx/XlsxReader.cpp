@@ -295,6 +295,20 @@ struct XlsxReader::Private {
         Again,    // the sheet cannot be read in pieces: read it whole
     };
 
+    // Puts a cell in its row, widened to it; TooLarge once the sheet's cells
+    // (`cells`, counted as rows widen) pass the limit.
+    static Scan placeCell(CellRow& cr, int column, CellValue&& cell, qint64* cells)
+    {
+        if (cr.size() < column) {
+            *cells += column - cr.size();
+            if (*cells > sheet::kMaxCells)
+                return Scan::TooLarge;
+            cr.resize(column);
+        }
+        cr[column - 1] = std::move(cell);
+        return Scan::Done;
+    }
+
     // Reads sheet `index` in document order, handing each cell with a value
     // to `place(row, column, cell, done)` (1-based; `done` the part of the
     // sheet read), which returns Done to go on. `inPieces`: the sheet's part
@@ -717,14 +731,7 @@ bool XlsxReader::readSheet(int index, sheet::Sheet* out, QString* error, Problem
             CellRow& cr = rows[row - 1];
             if (cr.isEmpty() && row > 1)
                 cr.reserve(rows[row - 2].size()); // rows are mostly alike
-            if (cr.size() < column) {
-                cells += column - cr.size();
-                if (cells > sheet::kMaxCells)
-                    return Private::Scan::TooLarge;
-                cr.resize(column);
-            }
-            cr[column - 1] = std::move(cell);
-            return Private::Scan::Done;
+            return Private::placeCell(cr, column, std::move(cell), &cells);
         },
         &out->name, error, problem);
     if (end != Private::Scan::Done) {
@@ -764,14 +771,7 @@ sheet::RowsRead XlsxReader::readRows(int index, const sheet::RowSink& sink, QStr
                 current.cells.reserve(width);
             }
             CellRow& cr = current.cells;
-            if (cr.size() < column) {
-                cells += column - cr.size();
-                if (cells > sheet::kMaxCells)
-                    return Private::Scan::TooLarge;
-                cr.resize(column);
-            }
-            cr[column - 1] = std::move(cell);
-            return Private::Scan::Done;
+            return Private::placeCell(cr, column, std::move(cell), &cells);
         },
         &name, error, problem, true);
     if (unordered || end == Private::Scan::Again)

@@ -54,6 +54,24 @@ private:
 
 private:
     QString path(const QString& name) const { return ulvex::test::databaseLocation(m_dir->path(), name); }
+    // Two connections to a new main database where the first made [Região]
+    // (with `extra`, a text column before [REGIÃO], when given) and one row.
+    bool twoConnectionsOverRegiao(const QString& extra, std::unique_ptr<Database>* a, std::unique_ptr<Database>* b)
+    {
+        const QString file = path("m.db");
+        *a = fixture::create(file);
+        Status st;
+        *b = *a ? Database::open(file, {}, &st) : nullptr;
+        if (!*b)
+            return false;
+        const QString coluna = extra.isEmpty() ? QString() : bracket(extra) + QStringLiteral(" TEXT(50), ");
+        const QString nome = extra.isEmpty() ? QString() : bracket(extra) + QStringLiteral(", ");
+        const QString valor = extra.isEmpty() ? QString() : QStringLiteral("'m', ");
+        return (*a)->execute(QStringLiteral("CREATE TABLE [Região] ([Código] COUNTER PRIMARY KEY, %1[REGIÃO] TEXT(50), "
+                                            "Cidade TEXT(50))").arg(coluna)).ok()
+            && (*a)->execute(QStringLiteral("INSERT INTO [Região] (%1[REGIÃO], Cidade) VALUES (%2'Norte', 'Interior')")
+                                 .arg(nome, valor)).ok();
+    }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -665,15 +683,9 @@ void DatabaseTest::countThenPages()
 // or the list says it must be opened again, never shifted into others.
 void DatabaseTest::listsAfterAnotherConnectionChangesTheTable()
 {
-    const QString file = path("m.db");
-    auto a = fixture::create(file);
-    QVERIFY(a);
+    std::unique_ptr<Database> a, b;
+    QVERIFY(twoConnectionsOverRegiao(QStringLiteral("Meio"), &a, &b));
     Status st;
-    auto b = Database::open(file, {}, &st);
-    QVERIFY(b);
-    QVERIFY(a->execute(QStringLiteral("CREATE TABLE [Região] ([Código] COUNTER PRIMARY KEY, Meio TEXT(50), "
-                                      "[REGIÃO] TEXT(50), Cidade TEXT(50))")).ok());
-    QVERIFY(a->execute(QStringLiteral("INSERT INTO [Região] (Meio, [REGIÃO], Cidade) VALUES ('m', 'Norte', 'Interior')")).ok());
     const QString lista = QStringLiteral("select * from [Região] order by [Código]");
     for (int vez = 0; vez < 2; ++vez) {
         ResultSet rs;
@@ -704,14 +716,9 @@ void DatabaseTest::listsAfterAnotherConnectionChangesTheTable()
 
 void DatabaseTest::catalogFollowsOtherConnections()
 {
-    const QString file = path("m.db");
-    auto a = fixture::create(file);
-    QVERIFY(a);
+    std::unique_ptr<Database> a, b;
+    QVERIFY(twoConnectionsOverRegiao({}, &a, &b));
     Status st;
-    auto b = Database::open(file, {}, &st);
-    QVERIFY(b);
-    QVERIFY(a->execute(QStringLiteral("CREATE TABLE [Região] ([Código] COUNTER PRIMARY KEY, [REGIÃO] TEXT(50), Cidade TEXT(50))")).ok());
-    QVERIFY(a->execute(QStringLiteral("INSERT INTO [Região] ([REGIÃO], Cidade) VALUES ('Norte', 'Interior')")).ok());
     // B has not seen the table; the unknown name makes it look again.
     ResultSet rs;
     st = b->query(QStringLiteral("Select * from [região] where cidade = 'INTERIOR' order by Cidade"), &rs);
